@@ -1,0 +1,66 @@
+// Saved progress: saves.dat holds, for each level reached, the lives with
+// which it may be started, as little-endian 32-bit integers.
+#include "saves/saves.h"
+
+#include "shell/platform.h"
+#include "shell/system.h"
+
+#include <cstdio>
+#include <vector>
+
+static const char* const savesFile = "saves.dat";
+
+// The whole file's bytes; empty when it does not exist or cannot be read.
+static std::vector<unsigned char> readSavesFile() {
+    std::vector<unsigned char> bytes;
+    irr::io::IFileSystem* files = device->getFileSystem();
+    if (!files->existFile(savesFile)) return bytes;
+    irr::io::IReadFile* file = files->createAndOpenFile(savesFile);
+    if (!file) return bytes;
+    bytes.resize(static_cast<size_t>(file->getSize()));
+    bytes.resize(static_cast<size_t>(file->read(bytes.data(), static_cast<irr::u32>(bytes.size()))));
+    file->drop();
+    return bytes;
+}
+
+static int decodeEntry(const unsigned char* bytes) {
+    return static_cast<int>(static_cast<unsigned>(bytes[0]) | static_cast<unsigned>(bytes[1]) << 8 |
+                            static_cast<unsigned>(bytes[2]) << 16 | static_cast<unsigned>(bytes[3]) << 24);
+}
+
+static void encodeEntry(int value, unsigned char* bytes) {
+    unsigned bits = static_cast<unsigned>(value);
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>(bits >> (8 * i));
+}
+
+int* saves_load() {
+    std::vector<unsigned char> bytes = readSavesFile();
+    size_t count = bytes.size() / 4;  // a trailing partial entry is dropped
+    int* list = new int[count + 1];
+    for (size_t i = 0; i < count; ++i) list[i] = decodeEntry(&bytes[4 * i]);
+    list[count] = -1;
+    return list;
+}
+
+void saves_record(int level, int lives) {
+    if (level < 1) return;
+    size_t index = static_cast<size_t>(level - 1);
+    std::vector<unsigned char> bytes = readSavesFile();
+    size_t count = bytes.size() / 4;
+    std::vector<int> entries(count);
+    for (size_t i = 0; i < count; ++i) entries[i] = decodeEntry(&bytes[4 * i]);
+
+    if (index >= count) {
+        // A level not reached before: the levels skipped on the way get 1 life.
+        entries.resize(index + 1, 1);
+        entries[index] = lives;
+    } else if (lives > entries[index]) {
+        // Stored lives never decrease.
+        entries[index] = lives;
+    }
+
+    std::vector<unsigned char> out(entries.size() * 4);
+    for (size_t i = 0; i < entries.size(); ++i) encodeEntry(entries[i], &out[4 * i]);
+    if (!platform_writeFileAtomically(savesFile, out.data(), out.size()))
+        std::fprintf(stderr, "Warning : cannot write %s, progress is not saved\n", savesFile);
+}

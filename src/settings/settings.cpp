@@ -1,0 +1,189 @@
+// The settings store and its file, config.xml: named values of three types,
+// kept in order of first insertion, read with the engine's XML reader and
+// written back whole.
+#include "settings/settings.h"
+
+#include "shell/platform.h"
+#include "shell/system.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+Setting* settings = nullptr;
+int settingsCount = 0;
+int settingsCapacity = 0;
+
+static const char* const settingsFile = "config.xml";
+
+static char* copyText(const char* text) {
+    size_t length = std::strlen(text) + 1;
+    char* copy = static_cast<char*>(std::malloc(length));
+    std::memcpy(copy, text, length);
+    return copy;
+}
+
+void settings_create(int capacity) {
+    settingsCapacity = capacity > 1 ? capacity : 2;
+    settingsCount = 0;
+    settings = static_cast<Setting*>(std::calloc(static_cast<size_t>(settingsCapacity), sizeof(Setting)));
+}
+
+static Setting* findSetting(const char* key) {
+    for (int i = 0; i < settingsCount; ++i)
+        if (std::strcmp(settings[i].name, key) == 0) return &settings[i];
+    return nullptr;
+}
+
+// Finds the key or appends it; either way the old string value is released
+// and the caller stores the new type and value.
+static Setting* settingForWriting(const char* key) {
+    Setting* found = findSetting(key);
+    if (found) {
+        if (found->type == SETTING_STRING) std::free(found->value.stringValue);
+        return found;
+    }
+    Setting* added = &settings[settingsCount];
+    added->name = copyText(key);
+    ++settingsCount;
+    if (settingsCount == settingsCapacity) {
+        // Keep one free slot at all times; the array may move.
+        settingsCapacity *= 2;
+        settings = static_cast<Setting*>(std::realloc(settings, sizeof(Setting) * static_cast<size_t>(settingsCapacity)));
+        return &settings[settingsCount - 1];
+    }
+    return added;
+}
+
+void settings_setIntValue(const char* key, int value) {
+    Setting* setting = settingForWriting(key);
+    setting->type = SETTING_INT;
+    setting->value.intValue = value;
+}
+
+void settings_setDoubleValue(const char* key, double value) {
+    Setting* setting = settingForWriting(key);
+    setting->type = SETTING_DOUBLE;
+    setting->value.doubleValue = value;
+}
+
+void settings_setStringValue(const char* key, const char* value) {
+    char* text = copyText(value);
+    Setting* setting = settingForWriting(key);
+    setting->type = SETTING_STRING;
+    setting->value.stringValue = text;
+}
+
+static const Setting& typedSetting(const char* key, int type, const char* notFound, const char* wrongType) {
+    const Setting* setting = findSetting(key);
+    if (!setting) system_criticalErrorFormat(notFound, key);
+    if (setting->type != type) system_criticalErrorFormat(wrongType, key);
+    return *setting;
+}
+
+int settings_getIntValue(const char* key) {
+    return typedSetting(key, SETTING_INT, "settings_getIntValue : setting %s not found",
+                        "settings_getIntValue : setting %s is not an int")
+        .value.intValue;
+}
+
+double settings_getDoubleValue(const char* key) {
+    return typedSetting(key, SETTING_DOUBLE, "settings_getDoubleValue : setting %s not found",
+                        "settings_getDoubleValue : setting %s is not a double")
+        .value.doubleValue;
+}
+
+const char* settings_getStringValue(const char* key) {
+    return typedSetting(key, SETTING_STRING, "settings_getStringValue : setting %s not found",
+                        "settings_getStringValue : setting %s is not a char *")
+        .value.stringValue;
+}
+
+// The reader's wide text to our 8-bit text: the low byte of each character.
+static std::string narrowText(const wchar_t* text) {
+    std::string narrow;
+    for (; text && *text; ++text) narrow += static_cast<char>(*text & 0xFF);
+    return narrow;
+}
+
+void settings_readFile() {
+    std::printf("Getting settings from file %s\n", settingsFile);
+    irr::io::IXMLReader* reader = device->getFileSystem()->createXMLReader(settingsFile);
+    if (!reader) system_criticalErrorFormat("unable to open (readonly) settings file %s", settingsFile);
+    while (reader->read()) {
+        if (reader->getNodeType() != irr::io::EXN_ELEMENT) continue;
+        const wchar_t* element = reader->getNodeName();
+        int type = std::wcscmp(element, L"int") == 0      ? SETTING_INT
+                   : std::wcscmp(element, L"double") == 0 ? SETTING_DOUBLE
+                   : std::wcscmp(element, L"string") == 0 ? SETTING_STRING
+                                                          : 0;
+        if (type == 0) continue;
+        for (int i = 0; i < static_cast<int>(reader->getAttributeCount()); ++i) {
+            std::string key = narrowText(reader->getAttributeName(i));
+            if (type == SETTING_INT)
+                settings_setIntValue(key.c_str(), reader->getAttributeValueAsInt(i));
+            else if (type == SETTING_DOUBLE)
+                settings_setDoubleValue(key.c_str(), static_cast<double>(reader->getAttributeValueAsFloat(i)));
+            else
+                settings_setStringValue(key.c_str(), narrowText(reader->getAttributeValue(i)).c_str());
+        }
+    }
+    reader->drop();
+}
+
+// One attribute line of a group: key="value".
+static void appendEntry(std::string& out, const char* key, const std::string& value) {
+    out += "\t\t\t";
+    out += key;
+    out += "=\"";
+    out += value;
+    out += "\"\r\n";
+}
+
+// Text as an XML attribute value: the four characters that would end or
+// break the value become entity references, which the reader turns back.
+static std::string escapedText(const char* text) {
+    std::string escaped;
+    for (; *text; ++text) {
+        switch (*text) {
+            case '&': escaped += "&amp;"; break;
+            case '<': escaped += "&lt;"; break;
+            case '>': escaped += "&gt;"; break;
+            case '"': escaped += "&quot;"; break;
+            default: escaped += *text;
+        }
+    }
+    return escaped;
+}
+
+void settings_writeFile() {
+    std::printf("Writing settings in file %s\n", settingsFile);
+    std::string out = "<?xml version=\"1.0\"?>\r\n\t<config>\r\n\t\t<!-- This is the config file of the application -->\r\n\t\t<int \r\n";
+    char number[400];  // room for any double in fixed notation
+    for (int i = 0; i < settingsCount; ++i) {
+        if (settings[i].type != SETTING_INT) continue;
+        std::snprintf(number, sizeof number, "%d", settings[i].value.intValue);
+        appendEntry(out, settings[i].name, number);
+    }
+    out += "\t\t/>\r\n\t<double\r\n";
+    for (int i = 0; i < settingsCount; ++i) {
+        if (settings[i].type != SETTING_DOUBLE) continue;
+        std::snprintf(number, sizeof number, "%lf", settings[i].value.doubleValue);
+        appendEntry(out, settings[i].name, number);
+    }
+    out += "\t\t/>\r\n\t<string\r\n";
+    for (int i = 0; i < settingsCount; ++i) {
+        if (settings[i].type != SETTING_STRING) continue;
+        appendEntry(out, settings[i].name, escapedText(settings[i].value.stringValue));
+    }
+    out += "\t\t/>\r\n\t</config>\r\n";
+
+    if (!platform_writeFileAtomically(settingsFile, out.data(), out.size())) {
+        std::fprintf(stderr, "%s :", settingsFile);
+        system_criticalError("unable to open (writeonly) settings file");
+    }
+    std::printf("bloup1\n");
+    std::printf("bloup_\n");
+    std::printf("bloup2\n");
+}

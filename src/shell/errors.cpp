@@ -1,0 +1,50 @@
+// The early ends of the process (critical errors, the immediate quit) and
+// the restart that follows a change of video settings.
+#include "shell/platform.h"
+#include "shell/system.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+static void releaseDevice() {
+    if (device) {
+        device->drop();
+        device = nullptr;
+    }
+}
+
+void system_criticalError(const char* message) {
+    releaseDevice();
+    std::fprintf(stderr, "CRITICAL ERROR : %s \n", message);
+    std::fflush(stderr);
+    platform_pause();
+    std::exit(1);
+}
+
+void system_criticalErrorFormat(const char* format, const char* argument) {
+    std::fprintf(stderr, "CRITICAL ERROR : ");
+    std::fprintf(stderr, format, argument);
+    std::fprintf(stderr, "\n");
+    std::fflush(stderr);
+    platform_pause();
+    std::exit(1);
+}
+
+void system_quit() {
+    releaseDevice();
+    std::fflush(stdout);
+    std::exit(0);
+}
+
+void system_restart(const char* programPath) {
+    // A run that was itself restarted got its path back in quotes; the file
+    // to start is the path without them.
+    std::string path = programPath;
+    if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
+    std::string quoted = "\"" + path + "\"";
+    char* arguments[2] = {&quoted[0], nullptr};
+    std::fflush(stdout);
+    std::fflush(stderr);
+    platform_exec(path.c_str(), arguments);
+}

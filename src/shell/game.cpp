@@ -1,0 +1,130 @@
+// Start-up, the game state loop and shutdown: the life of one run of the
+// program, from the banner to the quit or the restart.
+#include "shell/platform.h"
+#include "shell/system.h"
+
+#include "menu/menu.h"
+#include "saves/saves.h"
+#include "settings/settings.h"
+#include "sound/sound.h"
+#include "world/world.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+int currentLevel = 0;
+int currentLives = 0;
+
+static const char* const bannerText = "Ambergrove";
+
+static bool quiet() { return settings_getIntValue("isRelease") != 0; }
+
+// Reads config.xml through a null device: the file system and the XML
+// reader are the engine's, and the real video settings are not known yet.
+static void readSettingsWithThrowAwayDevice() {
+    device = irr::createDevice(irr::video::EDT_NULL, irr::core::dimension2d<irr::u32>(640, 480), 16, true, false,
+                               false, nullptr);
+    settings_create(100);
+    settings_readFile();
+    device->drop();
+    device = nullptr;
+}
+
+static void createDeviceFromSettings() {
+    irr::core::stringw caption = settings_getStringValue("applicationTitle");
+    irr::video::E_DRIVER_TYPE driverType = system_GetDriverType(settings_getIntValue("driverType"));
+    bool mipMaps = settings_getIntValue("createMipMap") != 0;
+    bool shadows = settings_getIntValue("shadows") != 0;
+    int bits = settings_getIntValue("displayBits");
+    bool fullscreen = settings_getIntValue("isFullscreen") != 0;
+    int height = settings_getIntValue("windowSizeY");
+    int width = settings_getIntValue("windowSizeX");
+    system_createDevice(driverType, bits, fullscreen, width, height, shadows, mipMaps, caption.c_str());
+}
+
+static void loadGuiFont() {
+    if (!device->getFileSystem()->existFile("fontcourier.bmp"))
+        system_criticalErrorFormat("Can't find this file : %s", "fontcourier.bmp");
+    irr::gui::IGUISkin* skin = guiEnvironment->getSkin();
+    font = guiEnvironment->getFont("fontcourier.bmp");
+    if (font) skin->setFont(font);
+}
+
+void system_startUp(int argc, char** argv) {
+    std::printf("-------------\n%s\n", bannerText);
+    for (int i = 0; i < argc; ++i) std::printf("%s ", argv[i]);
+    std::printf("\n");
+    if (argc != 1) {
+        std::fprintf(stderr, "%s : Bad number of arguments %d\n", argv[0], argc);
+        std::fflush(stdout);
+        platform_pause();
+        std::exit(1);
+    }
+
+    readSettingsWithThrowAwayDevice();
+    createDeviceFromSettings();
+
+    if (!quiet()) std::printf("\nLoading sounds ...\n");
+    sound_init(argv);
+    loadGuiFont();
+
+    menu_preload(font);
+    world_preload(font);
+    saves_record(1, 3);
+}
+
+// Calls the step once, then draws a frame after every step that asks to go on.
+static void runFrameLoop(bool (*step)(), void (*draw)()) {
+    while (step()) system_pumpAndRenderFrame(draw);
+}
+
+static GameState visitMenu() {
+    menu_load();
+    runFrameLoop(menu_update, menu_draw);
+
+    if (!quiet()) std::printf("Clearing main menu ...\n");
+    sceneManager->clear();
+    delete[] menuSaves;
+    menuSaves = nullptr;
+    if (!quiet()) std::printf("End clearing main menu.\n");
+
+    GameState next = menuNextState;
+    if (next == GAMESTATE_PLAY) {
+        // Lives first, so that with both values bad the lives message is shown.
+        currentLives = menu_getSelectedLifes();
+        currentLevel = menu_getSelectedLevel();
+    }
+    return next;
+}
+
+static GameState playLevel() {
+    // Each level emerges from white.
+    irr::gui::IGUIInOutFader* fader = guiEnvironment->addInOutFader(nullptr, nullptr, -1);
+    fader->setColor(irr::video::SColor(255, 255, 255, 255));
+    fader->fadeIn(1000);
+
+    world_loadLevel();
+    runFrameLoop(world_play, world_drawHud);
+    return world_clear();
+}
+
+GameState system_runStateLoop() {
+    GameState state = GAMESTATE_MENU;
+    for (;;) {
+        if (state == GAMESTATE_RESTART) break;
+        switch (state) {
+            case GAMESTATE_MENU: state = visitMenu(); break;
+            case GAMESTATE_PLAY: state = playLevel(); break;
+            default: system_criticalError("system_runStateLoop : unknown game state");
+        }
+        if (state == GAMESTATE_QUIT) break;
+    }
+    return state;
+}
+
+void system_shutDown(GameState finalState, const char* programPath) {
+    sound_cleanup();
+    device->drop();
+    device = nullptr;
+    if (finalState == GAMESTATE_RESTART) system_restart(programPath);
+}

@@ -1,0 +1,66 @@
+// The application shell: engine handles and frame rendering, the input state
+// recorded by the event receiver, critical errors, the restart, start-up and
+// the game state loop.
+#pragma once
+
+#include <irrlicht.h>
+
+// Game states handed between the state loop, the menu and the level teardown.
+typedef int GameState;
+const GameState GAMESTATE_QUIT = 1;     // leave the loop and end the program
+const GameState GAMESTATE_MENU = 2;     // main menu
+const GameState GAMESTATE_PLAY = 3;     // play currentLevel with currentLives
+const GameState GAMESTATE_RESTART = 4;  // shut down and run the program again
+
+// Engine handles, set once by system_createDevice and valid until shutdown.
+extern irr::IrrlichtDevice* device;               // the engine device (also the throw-away null device at start-up)
+extern irr::video::IVideoDriver* driver;          // video driver of the device
+extern irr::scene::ISceneManager* sceneManager;   // scene manager of the device
+extern irr::gui::IGUIEnvironment* guiEnvironment; // GUI environment of the device
+extern irr::ITimer* timer;                        // engine timer, milliseconds
+extern irr::gui::IGUIFont* font;                  // GUI font from fontcourier.bmp, may be null
+extern int screenWidth;                           // window width in pixels
+extern int screenHeight;                          // window height in pixels
+extern bool fullscreenMode;                       // the device was made full screen
+extern int fps;                                   // frames per second, 100 until the first measurement
+
+// The running game.
+extern int currentLevel;  // level being played, from 1
+extern int currentLives;  // lives left in the running game
+
+// Input state, written only by MyEventReceiver and polled once per frame.
+extern bool keysDown[256];   // true while the key with that engine key code is held
+extern int mouseX;           // last pointer x in window pixels
+extern int mouseY;           // last pointer y in window pixels
+extern bool mouseLeftDown;   // left button held
+extern bool mouseRightDown;  // right button held
+extern float mouseWheel;     // +1 per wheel step forward, -1 per step back; readers reset it
+
+// Records input into the globals above; never consumes an event.
+class MyEventReceiver : public irr::IEventReceiver {
+public:
+    virtual ~MyEventReceiver();
+    bool OnEvent(const irr::SEvent& event) override;
+};
+
+// Start-up, the state loop and shutdown, in the order main runs them.
+void system_startUp(int argc, char** argv);
+GameState system_runStateLoop();
+void system_shutDown(GameState finalState, const char* programPath);
+
+// Device and frames.
+irr::video::E_DRIVER_TYPE system_GetDriverType(int driverType);
+void system_createDevice(irr::video::E_DRIVER_TYPE driverType, int bits, bool fullscreen, int width, int height,
+                         bool shadows, bool mipMaps, const wchar_t* caption);
+void system_renderFrame(void (*draw)());
+// One frame of a frame loop: pump window messages (quit when the window is
+// gone), then render with the callback.
+void system_pumpAndRenderFrame(void (*draw)());
+// Draws a whole texture unscaled at a window position, keeping its alpha.
+void system_drawImage(irr::video::ITexture* texture, irr::core::position2d<irr::s32> position);
+
+// Ends of the process.
+[[noreturn]] void system_criticalError(const char* message);
+[[noreturn]] void system_criticalErrorFormat(const char* format, const char* argument);
+[[noreturn]] void system_quit();
+void system_restart(const char* programPath);

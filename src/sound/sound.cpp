@@ -1,0 +1,54 @@
+// The six sound effects: OpenAL sources at the origin with buffers loaded
+// by ALUT. Without a usable audio device the game goes on silently.
+#include "sound/sound.h"
+
+#include <AL/al.h>
+#include <AL/alut.h>
+
+#include <cstdio>
+
+std::vector<SoundClip*> sounds;
+
+// False when the audio toolkit could not start: nothing is then asked of OpenAL.
+static bool audioAvailable = false;
+
+static const char* const soundFiles[] = {
+    "sounds/jump.wav", "sounds/walk.wav", "sounds/water.wav", "sounds/alarm.wav", "sounds/pop.wav", "sounds/switch.wav",
+};
+
+void sound_init(char** argv) {
+    int argumentCount = 1;
+    audioAvailable = alutInit(&argumentCount, argv) == AL_TRUE;
+    for (const char* file : soundFiles) sounds.push_back(sound_load(file));
+}
+
+SoundClip* sound_load(const char* fileName) {
+    SoundClip* clip = new SoundClip{0, 0};
+    if (audioAvailable) {
+        alGenSources(1, &clip->source);
+        alListener3f(AL_POSITION, 0.0f, 0.0f, 0.0f);
+        alSource3f(clip->source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+        clip->buffer = alutCreateBufferFromFile(fileName);
+        alSourcei(clip->source, AL_BUFFER, static_cast<ALint>(clip->buffer));
+    }
+    std::printf("Loaded sound: %s;%u;%u\n", fileName, clip->buffer, clip->source);
+    return clip;
+}
+
+void sound_play(int number) {
+    if (number < 0 || number >= static_cast<int>(sounds.size())) return;
+    if (audioAvailable && sounds[number]->source != 0) alSourcePlay(sounds[number]->source);
+}
+
+void sound_cleanup() {
+    for (SoundClip* clip : sounds) {
+        if (audioAvailable) {
+            alDeleteSources(1, &clip->source);
+            alDeleteBuffers(1, &clip->buffer);
+        }
+        delete clip;
+    }
+    sounds.clear();
+    if (audioAvailable) alutExit();
+    audioAvailable = false;
+}

@@ -1,0 +1,32 @@
+// Shared unit-test fixtures: a fresh temporary working folder, an engine
+// device on the null driver with a stopped timer, and file helpers.
+#pragma once
+
+#include <string>
+
+// Makes a new empty folder, makes it the working folder, and on destruction
+// goes back and removes it.
+class TemporaryWorkingFolder {
+public:
+    TemporaryWorkingFolder();
+    ~TemporaryWorkingFolder();
+    const std::string& path() const { return folder; }
+
+private:
+    std::string folder;
+    std::string previous;
+};
+
+// An EDT_NULL device stored in the shell's globals (device, driver,
+// sceneManager, guiEnvironment, timer), with its timer stopped where it
+// stood; tests move it with timer->setTime.
+// Released on destruction.
+class NullDevice {
+public:
+    explicit NullDevice(int width = 800, int height = 600);
+    ~NullDevice();
+};
+
+void writeFile(const std::string& path, const std::string& bytes);
+std::string readFile(const std::string& path);
+bool fileExists(const std::string& path);

@@ -1,0 +1,51 @@
+// Shared unit-test fixtures (see fixtures.h).
+#include "fixtures.h"
+
+#include "shell/system.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+TemporaryWorkingFolder::TemporaryWorkingFolder() {
+    previous = std::filesystem::current_path().string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "ambergrove-unit-XXXXXX").string();
+    folder = mkdtemp(&pattern[0]);
+    std::filesystem::current_path(folder);
+}
+
+TemporaryWorkingFolder::~TemporaryWorkingFolder() {
+    std::filesystem::current_path(previous);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
+NullDevice::NullDevice(int width, int height) {
+    system_createDevice(irr::video::EDT_NULL, 32, false, width, height, false, false, L"test");
+    timer->stop();
+}
+
+NullDevice::~NullDevice() {
+    if (device) device->drop();
+    device = nullptr;
+    driver = nullptr;
+    sceneManager = nullptr;
+    guiEnvironment = nullptr;
+    timer = nullptr;
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent);
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool fileExists(const std::string& path) { return std::filesystem::exists(path); }

@@ -1,0 +1,77 @@
+// Saved progress: loading saves.dat, recording a level, and a folder where
+// the file cannot be written.
+#include "fixtures.h"
+
+#include "saves/saves.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+std::string encode(const std::vector<int>& entries) {
+    std::string bytes;
+    for (int value : entries)
+        for (int i = 0; i < 4; ++i) bytes += static_cast<char>((static_cast<unsigned>(value) >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+std::vector<int> loaded() {
+    int* list = saves_load();
+    std::vector<int> entries;
+    for (int i = 0; list[i] != -1; ++i) entries.push_back(list[i]);
+    delete[] list;
+    return entries;
+}
+
+class SavesTest : public testing::Test {
+protected:
+    TemporaryWorkingFolder folder;
+    NullDevice engine;
+};
+
+TEST_F(SavesTest, RecordingALevel) {
+    struct Case {
+        std::vector<int> before;  // empty: no file at all
+        int level, lives;
+        std::vector<int> after;
+    } cases[] = {
+        {{}, 1, 3, {3}},                  // a fresh installation
+        {{3, 5}, 2, 4, {3, 5}},           // lives never decrease
+        {{3, 5}, 2, 7, {3, 7}},           // but they rise
+        {{3, 5}, 3, 2, {3, 5, 2}},        // a new level
+        {{3}, 4, 6, {3, 1, 1, 6}},        // skipped levels get one life
+        {{3, 5}, 1, 3, {3, 5}},           // start-up's record of level 1
+        {{70000, 2}, 1, 100, {70000, 2}}, // values pass through whole
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove("saves.dat");
+        if (!c.before.empty()) writeFile("saves.dat", encode(c.before));
+        saves_record(c.level, c.lives);
+        EXPECT_EQ(readFile("saves.dat"), encode(c.after)) << "level " << c.level << " lives " << c.lives;
+        EXPECT_EQ(loaded(), c.after);
+    }
+}
+
+TEST_F(SavesTest, LoadingIsLittleEndianAndDropsAPartialEntry) {
+    EXPECT_TRUE(loaded().empty());  // no file
+    writeFile("saves.dat", std::string("\x03\x00\x00\x00\x05\x01", 6));
+    EXPECT_EQ(loaded(), std::vector<int>{3});
+    writeFile("saves.dat", std::string("\x04\x01\x00\x00\x02\x00\x00\x00", 8));
+    EXPECT_EQ(loaded(), (std::vector<int>{260, 2}));
+}
+
+TEST_F(SavesTest, AnUnwritableFileWarnsOnceAndKeepsTheOldProgress) {
+    writeFile("saves.dat", encode({3, 5}));
+    // The new file cannot be created where a folder of its name stands.
+    std::filesystem::create_directory("saves.dat.new");
+    testing::internal::CaptureStderr();
+    saves_record(3, 4);
+    std::string warning = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(warning, "Warning : cannot write saves.dat, progress is not saved\n");
+    EXPECT_EQ(readFile("saves.dat"), encode({3, 5}));
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+// The settings store and config.xml: lookup and replacement rules, the
+// reader, the writer's exact bytes, and the fatal messages.
+#include "fixtures.h"
+
+#include "settings/settings.h"
+#include "shell/system.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using testing::ExitedWithCode;
+
+namespace {
+
+class SettingsTest : public testing::Test {
+protected:
+    void SetUp() override { settings_create(100); }
+    TemporaryWorkingFolder folder;
+    NullDevice engine;
+};
+
+// The file the game ships with, in the exact shape the writer produces.
+const char* const sampleConfig =
+    "<?xml version=\"1.0\"?>\r\n\t<config>\r\n\t\t<!-- This is the config file of the application -->\r\n"
+    "\t\t<int \r\n\t\t\twindowSizeX=\"800\"\r\n\t\t\twindowSizeY=\"600\"\r\n\t\t/>\r\n"
+    "\t<double\r\n\t\t\trotationSpeedX=\"1.500000\"\r\n\t\t/>\r\n"
+    "\t<string\r\n\t\t\tapplicationTitle=\"Ambergrove\"\r\n\t\t/>\r\n\t</config>\r\n";
+
+TEST_F(SettingsTest, WriterProducesTheExactFileGroupedByTypeInStoreOrder) {
+    settings_setStringValue("applicationTitle", "Say \"hi\" & <bye>");
+    settings_setIntValue("windowSizeX", 800);
+    settings_setDoubleValue("rotationSpeedX", 0.5);
+    settings_setIntValue("light", -3);
+    settings_setDoubleValue("rotationSpeedY", 0.1234567891);
+    settings_setStringValue("name", "plain");
+
+    testing::internal::CaptureStdout();
+    settings_writeFile();
+    std::string console = testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(readFile("config.xml"),
+              "<?xml version=\"1.0\"?>\r\n"
+              "\t<config>\r\n"
+              "\t\t<!-- This is the config file of the application -->\r\n"
+              "\t\t<int \r\n"
+              "\t\t\twindowSizeX=\"800\"\r\n"
+              "\t\t\tlight=\"-3\"\r\n"
+              "\t\t/>\r\n"
+              "\t<double\r\n"
+              "\t\t\trotationSpeedX=\"0.500000\"\r\n"
+              "\t\t\trotationSpeedY=\"0.123457\"\r\n"
+              "\t\t/>\r\n"
+              "\t<string\r\n"
+              "\t\t\tapplicationTitle=\"Say &quot;hi&quot; &amp; &lt;bye&gt;\"\r\n"
+              "\t\t\tname=\"plain\"\r\n"
+              "\t\t/>\r\n"
+              "\t</config>\r\n");
+    EXPECT_EQ(console, "Writing settings in file config.xml\nbloup1\nbloup_\nbloup2\n");
+    EXPECT_FALSE(fileExists("config.xml.new"));
+}
+
+TEST_F(SettingsTest, EmptyStoreStillWritesTheFrame) {
+    testing::internal::CaptureStdout();
+    settings_writeFile();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(readFile("config.xml"),
+              "<?xml version=\"1.0\"?>\r\n\t<config>\r\n\t\t<!-- This is the config file of the application -->\r\n"
+              "\t\t<int \r\n\t\t/>\r\n\t<double\r\n\t\t/>\r\n\t<string\r\n\t\t/>\r\n\t</config>\r\n");
+}
+
+TEST_F(SettingsTest, WrittenValuesReadBackUnchanged) {
+    settings_setIntValue("windowSizeX", 1024);
+    settings_setDoubleValue("rotationSpeedX", 0.5);
+    settings_setStringValue("applicationTitle", "A \"quoted\" <title> & more");
+    testing::internal::CaptureStdout();
+    settings_writeFile();
+    settings_create(100);
+    settings_readFile();
+    testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(settingsCount, 3);
+    EXPECT_EQ(settings_getIntValue("windowSizeX"), 1024);
+    EXPECT_EQ(settings_getDoubleValue("rotationSpeedX"), 0.5);
+    EXPECT_STREQ(settings_getStringValue("applicationTitle"), "A \"quoted\" <title> & more");
+}
+
+TEST_F(SettingsTest, ReaderTakesTheThreeElementKindsAtAnyDepthAndIgnoresTheRest) {
+    writeFile("config.xml",
+              "<?xml version=\"1.0\"?><config><int windowSizeX=\"800\" light=\"1\"/>"
+              "<other windowSizeY=\"5\"/><group><double speed=\"0.1234567891\"/></group>"
+              "text<string title=\"Amber&amp;grove\"/><int light=\"0\"/></config>");
+    testing::internal::CaptureStdout();
+    settings_readFile();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Getting settings from file config.xml\n");
+
+    ASSERT_EQ(settingsCount, 4);
+    EXPECT_STREQ(settings[0].name, "windowSizeX");
+    EXPECT_STREQ(settings[1].name, "light");
+    EXPECT_EQ(settings_getIntValue("light"), 0);  // the later element wins
+    // Doubles pass through single precision on the way in.
+    EXPECT_NEAR(settings_getDoubleValue("speed"), 0.1234567891, 1e-7);
+    EXPECT_NE(settings_getDoubleValue("speed"), 0.1234567891);
+    EXPECT_STREQ(settings_getStringValue("title"), "Amber&grove");
+}
+
+TEST_F(SettingsTest, ReadingTwiceChangesNothing) {
+    writeFile("config.xml", sampleConfig);
+    testing::internal::CaptureStdout();
+    settings_readFile();
+    settings_readFile();
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(settingsCount, 4);
+    const char* expectedOrder[] = {"windowSizeX", "windowSizeY", "rotationSpeedX", "applicationTitle"};
+    for (int i = 0; i < 4; ++i) EXPECT_STREQ(settings[i].name, expectedOrder[i]);
+    EXPECT_EQ(settings_getIntValue("windowSizeY"), 600);
+}
+
+TEST_F(SettingsTest, ReadingRestoresChangedValuesAndKeepsKeysSetSince) {
+    writeFile("config.xml", sampleConfig);
+    testing::internal::CaptureStdout();
+    settings_readFile();
+    settings_setIntValue("windowSizeX", 1600);
+    settings_setIntValue("extra", 7);
+    settings_readFile();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(settings_getIntValue("windowSizeX"), 800);
+    EXPECT_EQ(settings_getIntValue("extra"), 7);
+}
+
+TEST_F(SettingsTest, AKeyChangingTypeKeepsItsFirstPosition) {
+    settings_setIntValue("windowSizeX", 800);
+    settings_setIntValue("windowSizeY", 600);
+    settings_setStringValue("windowSizeX", "wide");
+    settings_setDoubleValue("windowSizeX", 2.5);
+    ASSERT_EQ(settingsCount, 2);
+    EXPECT_STREQ(settings[0].name, "windowSizeX");
+    EXPECT_EQ(settings[0].type, SETTING_DOUBLE);
+}
+
+TEST_F(SettingsTest, TheStoreGrowsAndKeepsAFreeSlot) {
+    settings_create(2);
+    const char* keys[] = {"a", "b", "c", "d", "e"};
+    for (int i = 0; i < 5; ++i) settings_setIntValue(keys[i], i);
+    EXPECT_EQ(settingsCount, 5);
+    EXPECT_GT(settingsCapacity, settingsCount);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(settings_getIntValue(keys[i]), i);
+}
+
+TEST_F(SettingsTest, GettersStopOnAMissingKeyOrAnotherType) {
+    settings_setIntValue("light", 1);
+    settings_setDoubleValue("speed", 1.0);
+    settings_setStringValue("title", "t");
+    struct Case {
+        void (*get)();
+        const char* message;
+    } cases[] = {
+        {[] { settings_getIntValue("Light"); }, "CRITICAL ERROR : settings_getIntValue : setting Light not found\n"},
+        {[] { settings_getIntValue("title"); }, "CRITICAL ERROR : settings_getIntValue : setting title is not an int\n"},
+        {[] { settings_getDoubleValue("nothing"); },
+         "CRITICAL ERROR : settings_getDoubleValue : setting nothing not found\n"},
+        {[] { settings_getDoubleValue("light"); },
+         "CRITICAL ERROR : settings_getDoubleValue : setting light is not a double\n"},
+        {[] { settings_getStringValue("nothing"); },
+         "CRITICAL ERROR : settings_getStringValue : setting nothing not found\n"},
+        {[] { settings_getStringValue("speed"); },
+         "CRITICAL ERROR : settings_getStringValue : setting speed is not a char *\n"},
+    };
+    for (const Case& c : cases) EXPECT_EXIT(c.get(), ExitedWithCode(1), testing::Eq(c.message)) << c.message;
+}
+
+TEST_F(SettingsTest, AMissingFileIsFatal) {
+    EXPECT_EXIT(settings_readFile(), ExitedWithCode(1),
+                testing::Eq("CRITICAL ERROR : unable to open (readonly) settings file config.xml\n"));
+}
+
+TEST_F(SettingsTest, AFailedWriteIsFatalAndLeavesTheOldFileWhole) {
+    writeFile("config.xml", sampleConfig);
+    // The temporary file cannot be created where a folder of its name stands.
+    std::filesystem::create_directory("config.xml.new");
+    settings_setIntValue("windowSizeX", 1024);
+    EXPECT_EXIT(settings_writeFile(), ExitedWithCode(1),
+                testing::Eq("config.xml :CRITICAL ERROR : unable to open (writeonly) settings file \n"));
+    EXPECT_EQ(readFile("config.xml"), sampleConfig);
+}
+
+}  // namespace
