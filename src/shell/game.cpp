@@ -51,6 +51,8 @@ static void loadGuiFont() {
 }
 
 void system_startUp(int argc, char** argv) {
+    // Progress lines appear as they happen, also when the console is a file.
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     std::printf("-------------\n%s\n", bannerText);
     for (int i = 0; i < argc; ++i) std::printf("%s ", argv[i]);
     std::printf("\n");
