@@ -1,0 +1,173 @@
+// The menu's behaviour, one step per frame: clicks on lines, keyboard
+// shortcuts, scrolling, the options cycles and the hand-over of the chosen
+// level to the state loop.
+#include "menu/menu.h"
+
+#include "settings/settings.h"
+#include "shell/system.h"
+#include "sound/sound.h"
+
+using namespace irr;
+
+// Resolutions in the order the options line steps through them; the current
+// height alone says where the cycle stands.
+struct ResolutionStep {
+    int fromHeight;
+    int width;
+    int height;
+};
+static const ResolutionStep resolutionCycle[] = {
+    {300, 640, 480},   {480, 800, 600},   {600, 1024, 768},  {768, 1280, 960},
+    {960, 1440, 900},  {900, 1280, 1024}, {1024, 1600, 1200}, {1200, 400, 300},
+};
+
+static void cycleResolution() {
+    int height = settings_getIntValue("windowSizeY");
+    for (const ResolutionStep& step : resolutionCycle) {
+        if (step.fromHeight == height) {
+            settings_setIntValue("windowSizeX", step.width);
+            settings_setIntValue("windowSizeY", step.height);
+            return;
+        }
+    }
+    // A size typed into config.xml by hand stays until the user fixes it there.
+}
+
+static void toggleSetting(const char* key) { settings_setIntValue(key, settings_getIntValue(key) == 0 ? 1 : 0); }
+
+static void cycleDisplayBits() { settings_setIntValue("displayBits", settings_getIntValue("displayBits") == 16 ? 32 : 16); }
+
+// OpenGL, then Direct3D 9 where there is one, then the engine's own software
+// renderer; anything else starts the cycle again at OpenGL.
+static void cycleDriverType() {
+    int driverType = settings_getIntValue("driverType");
+    settings_setIntValue("driverType", driverType == 2 ? 6 : driverType == 6 ? 7 : 2);
+}
+
+static void cycleMeshPlayerMode() {
+    int mode = settings_getIntValue("meshPlayerMode");
+    settings_setIntValue("meshPlayerMode", mode == 0 ? 1 : mode == 1 ? 2 : 0);
+}
+
+static void goToScreen(int screen) {
+    menuScreen = screen;
+    menuScroll = 0;
+}
+
+static int savedLevelCount() {
+    int count = 0;
+    if (menuSaves)
+        while (menuSaves[count] != -1) ++count;
+    return count;
+}
+
+void menu_activateItem(int line) {
+    switch (menuScreen) {
+        case 0:
+            if (line == 0) goToScreen(1);
+            else if (line == 1) goToScreen(2);
+            else if (line == 2) menuNextState = GAMESTATE_QUIT;
+            else return;
+            break;
+        case 1:
+            if (line == 0) {
+                goToScreen(0);
+            } else {
+                if (line < 2 || line > savedLevelCount() + 1) return;
+                lifesRegistered = menuSaves[line - 2];
+                levelRegistered = line - 1;
+                menuNextState = GAMESTATE_PLAY;
+            }
+            break;
+        case 2:
+            switch (line) {
+                case 0:
+                    goToScreen(0);
+                    // Reading the file again throws the unsaved changes away.
+                    settings_readFile();
+                    break;
+                case 1:
+                    settings_writeFile();
+                    // New video settings need a new device: the program starts again.
+                    menuNextState = GAMESTATE_RESTART;
+                    break;
+                case 3: cycleResolution(); break;
+                case 4: toggleSetting("isFullscreen"); break;
+                case 5: cycleDisplayBits(); break;
+                case 6: toggleSetting("light"); break;
+                case 7: toggleSetting("language"); break;
+                case 8: cycleDriverType(); break;
+                case 9: toggleSetting("createMipMap"); break;
+                case 10: cycleMeshPlayerMode(); break;
+                default: return;
+            }
+            break;
+        default: return;
+    }
+    sound_play(SOUND_SWITCH);
+    // The button must go up before it can carry out another line.
+    menuClickArmed = false;
+}
+
+int menu_getSelectedLevel() {
+    if (levelRegistered < 1) system_criticalError("menu_getSelectedLevel : levelRegistered has a bad value");
+    return levelRegistered;
+}
+
+int menu_getSelectedLifes() {
+    if (lifesRegistered <= 0) system_criticalError("lifesRegistered : lifesRegistered has a bad value");
+    return lifesRegistered;
+}
+
+static void handleClick() {
+    if (!mouseLeftDown) {
+        menuClickArmed = true;
+        return;
+    }
+    if (!menuClickArmed) return;
+    int top = menuPanel.UpperLeftCorner.Y;
+    bool inside = mouseX > menuPanel.UpperLeftCorner.X + 10 && mouseX < menuPanel.LowerRightCorner.X &&
+                  mouseY > top + 10 + 20 * menuScroll && mouseY < top + 20 * (menuLineCount + 3 + menuScroll);
+    // C++ division truncates toward zero, which is the rounding wanted here.
+    if (inside) menu_activateItem((mouseY - top - 10) / 20 - menuScroll);
+}
+
+static void handleKeys() {
+    if (keysDown[KEY_RETURN] && menuScreen == 0) goToScreen(1);
+    if (keysDown[KEY_KEY_O] && menuScreen == 0) goToScreen(2);
+    if (keysDown[KEY_KEY_C] && menuScreen == 2) {
+        goToScreen(0);
+        settings_readFile();
+    }
+    if (keysDown[KEY_KEY_B] && menuScreen == 1) goToScreen(0);
+    if (keysDown[KEY_KEY_Q] && menuScreen == 0) menuNextState = GAMESTATE_QUIT;
+}
+
+static bool listTallerThanWindow() { return menuPanel.UpperLeftCorner.Y + 30 * menuLineCount + 50 > screenHeight; }
+
+// Keeps drawing frames until the key goes up, so that one press of Page Up
+// or Page Down moves the list by exactly one line.
+static void waitForRelease(EKEY_CODE key) {
+    while (keysDown[key]) system_pumpAndRenderFrame(menu_draw);
+}
+
+static void handleScroll() {
+    if ((keysDown[KEY_PRIOR] || mouseWheel > 0) && listTallerThanWindow() && menuScroll < 0) {
+        menuScroll += 1;
+        mouseWheel = 0;
+        waitForRelease(KEY_PRIOR);
+    }
+    if ((keysDown[KEY_NEXT] || mouseWheel < 0) && listTallerThanWindow() && menuScroll > -menuLineCount) {
+        menuScroll -= 1;
+        mouseWheel = 0;
+        waitForRelease(KEY_NEXT);
+    }
+}
+
+bool menu_update() {
+    handleClick();
+    handleKeys();
+    handleScroll();
+    if (keysDown[KEY_KEY_U]) system_quit();
+    return menuNextState == 0;
+}
