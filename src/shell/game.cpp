@@ -40,6 +40,8 @@ static void createDeviceFromSettings() {
     int height = settings_getIntValue("windowSizeY");
     int width = settings_getIntValue("windowSizeX");
     system_createDevice(driverType, bits, fullscreen, width, height, shadows, mipMaps, caption.c_str());
+    // The engine's own information lines are progress messages too.
+    if (quiet()) device->getLogger()->setLogLevel(irr::ELL_WARNING);
 }
 
 static void loadGuiFont() {

@@ -6,6 +6,7 @@
 #include <AL/alut.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 std::vector<SoundClip*> sounds;
 
@@ -16,9 +17,18 @@ static const char* const soundFiles[] = {
     "sounds/jump.wav", "sounds/walk.wav", "sounds/water.wav", "sounds/alarm.wav", "sounds/pop.wav", "sounds/switch.wav",
 };
 
+// The early exits (closing the window, a critical error) leave the sounds
+// to the end of the process; closing the device there keeps the audio
+// library from reporting it as left open.
+static void closeAudioAtExit() {
+    if (audioAvailable) sound_cleanup();
+}
+
 void sound_init(char** argv) {
     int argumentCount = 1;
     audioAvailable = alutInit(&argumentCount, argv) == AL_TRUE;
+    static bool closeRegistered = false;
+    if (audioAvailable && !closeRegistered) closeRegistered = std::atexit(closeAudioAtExit) == 0;
     for (const char* file : soundFiles) sounds.push_back(sound_load(file));
 }
 
