@@ -7,19 +7,38 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <unistd.h>
+
+// Folders still in use. A death test's child ends through exit() without
+// running destructors; the process that made a folder removes it then. A
+// forked child shares its parent's folders and must leave them alone.
+static std::set<std::string> liveFolders;
+static pid_t foldersOwner = 0;
+
+static void removeLeftFolders() {
+    if (getpid() != foldersOwner) return;
+    std::error_code ignored;
+    for (const std::string& folder : liveFolders) std::filesystem::remove_all(folder, ignored);
+}
 
 TemporaryWorkingFolder::TemporaryWorkingFolder() {
     previous = std::filesystem::current_path().string();
     std::string pattern = (std::filesystem::temp_directory_path() / "ambergrove-unit-XXXXXX").string();
     folder = mkdtemp(&pattern[0]);
     std::filesystem::current_path(folder);
+    if (foldersOwner == 0) {
+        foldersOwner = getpid();
+        std::atexit(removeLeftFolders);
+    }
+    liveFolders.insert(folder);
 }
 
 TemporaryWorkingFolder::~TemporaryWorkingFolder() {
     std::filesystem::current_path(previous);
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
+    liveFolders.erase(folder);
 }
 
 NullDevice::NullDevice(int width, int height) {
