@@ -3,6 +3,7 @@
 // and cancel, Q, the level list read from saves.dat, wheel scrolling, the
 // switch sound, the night sky and the missing menu files.
 #include "game_harness.h"
+#include "game_steps.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,11 @@ using e2e::LaunchOptions;
 using e2e::Pixel;
 using e2e::Rect;
 using e2e::SoundCapture;
+using e2e::linesStartingWith;
+using e2e::pressAndSettle;
+using e2e::quitWithU;
+using e2e::startToTitleScreen;
+using e2e::useWindowedSize;
 
 namespace {
 
@@ -35,31 +41,6 @@ const int textX = 60;
 
 // Options lines.
 const int cancelLine = 0, validateLine = 1, blankOptionsLine = 2, resolutionLine = 3, lightLine = 6;
-
-void useWindowedSize(GameHarness& game, int width = windowWidth, int height = windowHeight) {
-    game.setConfigValue("windowSizeX", std::to_string(width));
-    game.setConfigValue("windowSizeY", std::to_string(height));
-    game.setConfigValue("isFullscreen", "0");
-}
-
-::testing::AssertionResult startToTitleScreen(GameHarness& game, const LaunchOptions& options = {}) {
-    game.launch(options);
-    if (!game.waitForWindow()) return ::testing::AssertionFailure() << "no game window appeared";
-    if (!game.waitForDrawnScreen()) return ::testing::AssertionFailure() << "the window stayed black";
-    GameHarness::sleepMs(300);
-    return ::testing::AssertionSuccess();
-}
-
-::testing::AssertionResult quitWithU(GameHarness& game) {
-    game.holdKey("u");
-    if (!game.waitForExit(5.0)) return ::testing::AssertionFailure() << "still running 5 s after U";
-    return ::testing::AssertionSuccess();
-}
-
-void pressAndSettle(GameHarness& game, const std::string& key) {
-    game.holdKey(key);
-    GameHarness::sleepMs(250);
-}
 
 bool near(Pixel a, Pixel b, int tolerance) {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
@@ -129,14 +110,6 @@ std::string configAsWritten(const std::string& original, const std::map<std::str
     for (const auto& [key, value] : groups[2]) out += "\t\t\t" + key + "=\"" + value + "\"\r\n";
     out += "\t\t/>\r\n\t</config>\r\n";
     return out;
-}
-
-std::vector<std::string> linesStartingWith(const std::string& text, const std::string& prefix) {
-    std::vector<std::string> found;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (line.compare(0, prefix.size(), prefix) == 0) found.push_back(line);
-    return found;
 }
 
 // Removes every image of a skybox, in either of its two forms.

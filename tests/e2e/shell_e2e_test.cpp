@@ -3,6 +3,7 @@
 // ends (U, closing the window, the restart after the options are
 // validated) and the sound effects, all with the real game under Xvfb.
 #include "game_harness.h"
+#include "game_steps.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,10 @@ using e2e::Pixel;
 using e2e::Rect;
 using e2e::SoundCapture;
 using e2e::SoundSetup;
+using e2e::linesStartingWith;
+using e2e::quitWithU;
+using e2e::startToTitleScreen;
+using e2e::useWindowedSize;
 
 namespace {
 
@@ -29,34 +34,7 @@ const int optionsCancelY = 20;
 const int optionsValidateY = 40;
 const int optionsTextX = 60;
 
-// Every interactive case runs the game at a known size, whatever the shipped
-// config says, so that positions in the window are the same everywhere.
-void useWindowedSize(GameHarness& game, int width, int height) {
-    game.setConfigValue("windowSizeX", std::to_string(width));
-    game.setConfigValue("windowSizeY", std::to_string(height));
-    game.setConfigValue("isFullscreen", "0");
-}
-
-// Launches and waits until the title screen is on the window.
-::testing::AssertionResult startToTitleScreen(GameHarness& game, const LaunchOptions& options = {}) {
-    game.launch(options);
-    if (!game.waitForWindow()) return ::testing::AssertionFailure() << "no game window appeared";
-    if (!game.waitForDrawnScreen()) return ::testing::AssertionFailure() << "the window stayed black";
-    // Let the menu settle into its frame loop before input arrives.
-    GameHarness::sleepMs(300);
-    return ::testing::AssertionSuccess();
-}
-
-void openOptionsScreen(GameHarness& game) {
-    game.holdKey("o");
-    GameHarness::sleepMs(300);
-}
-
-::testing::AssertionResult quitWithU(GameHarness& game) {
-    game.holdKey("u");
-    if (!game.waitForExit(5.0)) return ::testing::AssertionFailure() << "still running 5 s after U";
-    return ::testing::AssertionSuccess();
-}
+void openOptionsScreen(GameHarness& game) { e2e::pressAndSettle(game, "o", 300); }
 
 // The title picture is drawn unscaled, centred, 20 pixels from the top,
 // with its white made transparent: every other pixel of title.bmp must be
@@ -83,14 +61,6 @@ TitleCheck checkTitlePicture(const GameHarness& game, const Image& window) {
             check.wrong += window.at(left + x, 20 + y) != p;
         }
     return check;
-}
-
-std::vector<std::string> linesStartingWith(const std::string& text, const std::string& prefix) {
-    std::vector<std::string> found;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (line.compare(0, prefix.size(), prefix) == 0) found.push_back(line);
-    return found;
 }
 
 int occurrences(const std::string& text, const std::string& part) {
