@@ -27,6 +27,9 @@ public:
     ~NullDevice();
 };
 
+// Drops the engine device held in the shell's globals and clears them.
+void releaseEngineDevice();
+
 void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);

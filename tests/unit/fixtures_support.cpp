@@ -46,7 +46,9 @@ NullDevice::NullDevice(int width, int height) {
     timer->stop();
 }
 
-NullDevice::~NullDevice() {
+NullDevice::~NullDevice() { releaseEngineDevice(); }
+
+void releaseEngineDevice() {
     if (device) device->drop();
     device = nullptr;
     driver = nullptr;

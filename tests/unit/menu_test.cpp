@@ -167,12 +167,7 @@ public:
         screenHeight = height;
     }
     ~SoftwareDevice() {
-        if (device) device->drop();
-        device = nullptr;
-        driver = nullptr;
-        sceneManager = nullptr;
-        guiEnvironment = nullptr;
-        timer = nullptr;
+        releaseEngineDevice();
         std::fclose(sink);
     }
 
