@@ -109,7 +109,7 @@ static std::string narrowText(const wchar_t* text) {
 
 void settings_readFile() {
     std::printf("Getting settings from file %s\n", settingsFile);
-    irr::io::IXMLReader* reader = device->getFileSystem()->createXMLReader(settingsFile);
+    irr::io::IXMLReader* reader = system_createXMLReader(settingsFile);
     if (!reader) system_criticalErrorFormat("unable to open (readonly) settings file %s", settingsFile);
     while (reader->read()) {
         if (reader->getNodeType() != irr::io::EXN_ELEMENT) continue;

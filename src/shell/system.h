@@ -59,6 +59,11 @@ void system_pumpAndRenderFrame(void (*draw)());
 // Draws a whole texture unscaled at a window position, keeping its alpha.
 void system_drawImage(irr::video::ITexture* texture, irr::core::position2d<irr::s32> position);
 
+// Opens one of the game's XML files with the engine's reader; null when it
+// cannot be opened or is cut off or damaged where that reader would run off
+// its text.
+irr::io::IXMLReader* system_createXMLReader(const char* fileName);
+
 // Ends of the process.
 [[noreturn]] void system_criticalError(const char* message);
 [[noreturn]] void system_criticalErrorFormat(const char* format, const char* argument);

@@ -174,6 +174,55 @@ TEST_F(SettingsTest, AMissingFileIsFatal) {
                 testing::Eq("CRITICAL ERROR : unable to open (readonly) settings file config.xml\n"));
 }
 
+// Little-endian UTF-16 with its byte-order mark, from ASCII text.
+std::string utf16WithMark(const std::string& text) {
+    std::string wide = "\xFF\xFE";
+    for (char c : text) wide += std::string{c, '\0'};
+    return wide;
+}
+
+// Files the engine's XML reader would run off the end of (each was found
+// reading past its buffer under a memory checker) are refused as unreadable.
+TEST_F(SettingsTest, ADamagedFileIsRefusedAsUnreadable) {
+    const std::string damaged[] = {
+        "<?xml ",                                              // a declaration cut off
+        std::string(sampleConfig).substr(0, 120),              // a file cut inside a tag
+        "<config><int light=\"1\" windowSizeX",                 // an attribute name cut off
+        "<config><!-- note",                                   // a comment cut off
+        "<config><!>",                                         // a comment shorter than its markers
+        "<![xxxx]]>",                                          // a CDATA section ending before it begins
+        "x<!",                                                 // markup cut after its first characters
+        std::string("<config><int light=\"1\"/>\0</config>", 35),  // a zero byte
+        std::string("\xFF\xFE<\0a\0", 6) + "\x3C",                // UTF-16 cut inside a character
+        std::string("\xFF\xFE", 2),                             // a byte-order mark and nothing else
+    };
+    for (const std::string& text : damaged) {
+        writeFile("config.xml", text);
+        EXPECT_EXIT(settings_readFile(), ExitedWithCode(1),
+                    testing::Eq("CRITICAL ERROR : unable to open (readonly) settings file config.xml\n"))
+            << testing::PrintToString(text);
+    }
+}
+
+TEST_F(SettingsTest, OddButWholeFilesAreRead) {
+    struct Case {
+        std::string text;
+        int light;
+    } cases[] = {
+        {"<config><!----><int light=\"1\"/><![CDATA[<int light=\"2\"/>]]></config>", 1},
+        {"<config><!-- a > b --><int light='3'/></config>", 3},
+        {"<int light=\"4\" broken=/><int light=\"5\"/>", 4},  // the reader makes what it can of it
+        {utf16WithMark("<int light=\"6\"/>"), 6},
+    };
+    for (const Case& c : cases) {
+        writeFile("config.xml", c.text);
+        testing::internal::CaptureStdout();
+        settings_readFile();
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(settings_getIntValue("light"), c.light) << testing::PrintToString(c.text);
+    }
+}
+
 TEST_F(SettingsTest, AFailedWriteIsFatalAndLeavesTheOldFileWhole) {
     writeFile("config.xml", sampleConfig);
     // The temporary file cannot be created where a folder of its name stands.

@@ -1,0 +1,137 @@
+// Opening the game's XML files (config.xml, data.xml) with the engine's XML
+// reader, after checking that the reader can walk the whole text. The
+// engine's reader scans some constructs (a declaration, a comment, a tag or
+// an attribute name cut off by the end of the file, a comment or CDATA
+// section shorter than its own markers) without looking for the end of its
+// text, and then reads past its buffer; such a file is refused as unreadable.
+#include "shell/system.h"
+
+#include <cstdint>
+#include <vector>
+
+// The text as the engine's reader sees it: UTF-32 or UTF-16 (either byte
+// order) after a byte-order mark, otherwise one character per byte.
+static std::vector<uint32_t> readerCharacters(const std::vector<unsigned char>& bytes) {
+    size_t size = bytes.size();
+    auto byteAt = [&](size_t i) { return static_cast<uint32_t>(bytes[i]); };
+    int width = 1;
+    bool bigEndian = false;
+    size_t start = 0;
+    if (size >= 4 && bytes[0] == 0x00 && bytes[1] == 0x00 && bytes[2] == 0xFE && bytes[3] == 0xFF) {
+        width = 4, bigEndian = true, start = 4;
+    } else if (size >= 4 && bytes[0] == 0xFF && bytes[1] == 0xFE && bytes[2] == 0x00 && bytes[3] == 0x00) {
+        width = 4, start = 4;
+    } else if (size >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) {
+        width = 2, bigEndian = true, start = 2;
+    } else if (size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
+        width = 2, start = 2;
+    }
+    std::vector<uint32_t> characters;
+    // A wide text cut inside a character is damaged; the reader would make a
+    // character of the cut bytes and its padding. Both are refused like a
+    // zero character below.
+    // A mark with nothing after it leaves the reader without a terminator.
+    if ((size - start) % width != 0 || (width > 1 && size == start)) return {0};
+    for (size_t i = start; i + width <= size; i += width) {
+        uint32_t value = 0;
+        for (int b = 0; b < width; ++b)
+            value |= byteAt(i + b) << (8 * (bigEndian ? width - 1 - b : b));
+        characters.push_back(value);
+    }
+    return characters;
+}
+
+static bool isReaderWhiteSpace(uint32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Walks the text the way the engine's reader does and answers whether it
+// stays inside the text all the way to the end.
+static bool readerStaysInsideText(const std::vector<uint32_t>& text) {
+    const size_t n = text.size();
+    for (uint32_t c : text)
+        if (c == 0) return false;  // the reader takes a zero for the end in some places only
+    auto at = [&](size_t i) -> uint32_t { return i < n ? text[i] : 0; };
+    auto findFrom = [&](size_t from, uint32_t wanted) {
+        while (from < n && text[from] != wanted) ++from;
+        return from;
+    };
+    size_t p = 0;
+    for (;;) {
+        p = findFrom(p, '<');
+        if (p >= n) return true;
+        ++p;
+        switch (at(p)) {
+            case '/':
+            case '?':  // a closing tag or a declaration runs to the next '>'
+                p = findFrom(p, '>');
+                if (p >= n) return false;
+                ++p;
+                break;
+            case '!':
+                if (at(p + 1) == '[') {
+                    // CDATA: eight characters are skipped unchecked, then
+                    // the section runs to "]]>".
+                    size_t begin = p + 8;
+                    if (begin >= n) return true;
+                    p = begin;
+                    bool ended = false;
+                    while (p < n && !ended) {
+                        if (text[p] == '>' && at(p - 1) == ']' && at(p - 2) == ']') {
+                            if (p - 2 < begin) return false;
+                            ended = true;
+                        }
+                        ++p;
+                    }
+                } else {
+                    // A comment ends where its '<' and '>' balance.
+                    size_t begin = ++p;
+                    for (int depth = 1; depth > 0; ++p) {
+                        if (p >= n) return false;
+                        if (text[p] == '>') --depth;
+                        else if (text[p] == '<') ++depth;
+                    }
+                    if (p < begin + 5) return false;
+                }
+                break;
+            default:  // an element: its name, then attributes up to '>' or "/"
+                while (p < n && text[p] != '>' && !isReaderWhiteSpace(text[p])) ++p;
+                for (;;) {
+                    if (p >= n) return false;
+                    if (text[p] == '>') break;
+                    if (isReaderWhiteSpace(text[p])) {
+                        ++p;
+                        continue;
+                    }
+                    if (text[p] == '/') {
+                        ++p;
+                        break;
+                    }
+                    while (p < n && !isReaderWhiteSpace(text[p]) && text[p] != '=') ++p;
+                    if (p >= n) return false;
+                    ++p;
+                    while (p < n && text[p] != '"' && text[p] != '\'') ++p;
+                    if (p >= n) return true;  // the reader gives up at the end of the text
+                    uint32_t quote = text[p++];
+                    p = findFrom(p, quote);
+                    if (p >= n) return true;
+                    ++p;
+                }
+                ++p;
+        }
+    }
+}
+
+irr::io::IXMLReader* system_createXMLReader(const char* fileName) {
+    irr::io::IFileSystem* files = device->getFileSystem();
+    irr::io::IReadFile* file = files->createAndOpenFile(fileName);
+    if (!file) return nullptr;
+    std::vector<unsigned char> bytes(static_cast<size_t>(file->getSize() > 0 ? file->getSize() : 0));
+    bool complete = file->read(bytes.data(), static_cast<irr::u32>(bytes.size())) == static_cast<irr::s32>(bytes.size());
+    if (!complete || !readerStaysInsideText(readerCharacters(bytes))) {
+        file->drop();
+        return nullptr;
+    }
+    file->seek(0);
+    irr::io::IXMLReader* reader = files->createXMLReader(file);
+    file->drop();
+    return reader;
+}
