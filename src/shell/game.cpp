@@ -44,10 +44,16 @@ static void createDeviceFromSettings() {
     if (quiet()) device->getLogger()->setLogLevel(irr::ELL_WARNING);
 }
 
-static void loadGuiFont() {
+void system_loadGuiFont() {
     if (!device->getFileSystem()->existFile("fontcourier.bmp"))
         system_criticalErrorFormat("Can't find this file : %s", "fontcourier.bmp");
     irr::gui::IGUISkin* skin = guiEnvironment->getSkin();
+    // The engine reads a font file as XML before it takes it as a picture;
+    // a file its XML reader would run off the end of counts as a font that
+    // does not load, and the skin keeps its own.
+    irr::io::IXMLReader* xmlCheck = system_createXMLReader("fontcourier.bmp");
+    if (!xmlCheck) return;
+    xmlCheck->drop();
     font = guiEnvironment->getFont("fontcourier.bmp");
     if (font) skin->setFont(font);
 }
@@ -70,7 +76,7 @@ void system_startUp(int argc, char** argv) {
 
     if (!quiet()) std::printf("\nLoading sounds ...\n");
     sound_init(argv);
-    loadGuiFont();
+    system_loadGuiFont();
 
     menu_preload(font);
     world_preload(font);

@@ -48,6 +48,9 @@ void system_startUp(int argc, char** argv);
 GameState system_runStateLoop();
 void system_shutDown(GameState finalState, const char* programPath);
 
+// The GUI font from fontcourier.bmp into font (null when it does not load).
+void system_loadGuiFont();
+
 // Device and frames.
 irr::video::E_DRIVER_TYPE system_GetDriverType(int driverType);
 void system_createDevice(irr::video::E_DRIVER_TYPE driverType, int bits, bool fullscreen, int width, int height,

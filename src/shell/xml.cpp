@@ -10,8 +10,9 @@
 #include <vector>
 
 // The text as the engine's reader sees it: UTF-32 or UTF-16 (either byte
-// order) after a byte-order mark, otherwise one character per byte.
-static std::vector<uint32_t> readerCharacters(const std::vector<unsigned char>& bytes) {
+// order) after a byte-order mark, otherwise one character per byte. False
+// for a wide text the reader cannot end safely.
+static bool readerCharacters(const std::vector<unsigned char>& bytes, std::vector<uint32_t>& characters) {
     size_t size = bytes.size();
     auto byteAt = [&](size_t i) { return static_cast<uint32_t>(bytes[i]); };
     int width = 1;
@@ -26,38 +27,40 @@ static std::vector<uint32_t> readerCharacters(const std::vector<unsigned char>& 
     } else if (size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
         width = 2, start = 2;
     }
-    std::vector<uint32_t> characters;
-    // A wide text cut inside a character is damaged; the reader would make a
-    // character of the cut bytes and its padding. Both are refused like a
-    // zero character below.
-    // A mark with nothing after it leaves the reader without a terminator.
-    if ((size - start) % width != 0 || (width > 1 && size == start)) return {0};
+    // A wide text cut inside a character is damaged (the reader would make a
+    // character of the cut bytes and its padding), and a mark with nothing
+    // after it leaves the reader without a terminator: both are refused.
+    if ((size - start) % width != 0 || (width > 1 && size == start)) return false;
     for (size_t i = start; i + width <= size; i += width) {
         uint32_t value = 0;
         for (int b = 0; b < width; ++b)
             value |= byteAt(i + b) << (8 * (bigEndian ? width - 1 - b : b));
+        // The reader turns big-endian characters round only up to the first
+        // zero; what follows would not be the text walked below.
+        if (bigEndian && value == 0) return false;
         characters.push_back(value);
     }
-    return characters;
+    return true;
 }
 
 static bool isReaderWhiteSpace(uint32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // Walks the text the way the engine's reader does and answers whether it
-// stays inside the text all the way to the end.
+// stays inside the text all the way to the end. The reader stops at a zero
+// character in some loops (the text between tags, quoted values, CDATA) and
+// takes the text as ended there; its other loops go on past a zero.
 static bool readerStaysInsideText(const std::vector<uint32_t>& text) {
     const size_t n = text.size();
-    for (uint32_t c : text)
-        if (c == 0) return false;  // the reader takes a zero for the end in some places only
     auto at = [&](size_t i) -> uint32_t { return i < n ? text[i] : 0; };
+    auto endsHere = [&](size_t i) { return i >= n || text[i] == 0; };
     auto findFrom = [&](size_t from, uint32_t wanted) {
         while (from < n && text[from] != wanted) ++from;
         return from;
     };
     size_t p = 0;
     for (;;) {
-        p = findFrom(p, '<');
-        if (p >= n) return true;
+        while (!endsHere(p) && text[p] != '<') ++p;
+        if (endsHere(p)) return true;
         ++p;
         switch (at(p)) {
             case '/':
@@ -68,18 +71,17 @@ static bool readerStaysInsideText(const std::vector<uint32_t>& text) {
                 break;
             case '!':
                 if (at(p + 1) == '[') {
-                    // CDATA: eight characters are skipped unchecked, then
-                    // the section runs to "]]>".
-                    size_t begin = p + 8;
-                    if (begin >= n) return true;
-                    p = begin;
-                    bool ended = false;
-                    while (p < n && !ended) {
+                    // CDATA: eight characters are skipped, then the section
+                    // runs to "]]>".
+                    size_t begin = p;
+                    for (int skipped = 0; skipped < 8 && !endsHere(begin); ++skipped) ++begin;
+                    if (endsHere(begin)) return true;
+                    for (p = begin; !endsHere(p); ++p) {
                         if (text[p] == '>' && at(p - 1) == ']' && at(p - 2) == ']') {
                             if (p - 2 < begin) return false;
-                            ended = true;
+                            ++p;
+                            break;
                         }
-                        ++p;
                     }
                 } else {
                     // A comment ends where its '<' and '>' balance.
@@ -108,11 +110,11 @@ static bool readerStaysInsideText(const std::vector<uint32_t>& text) {
                     while (p < n && !isReaderWhiteSpace(text[p]) && text[p] != '=') ++p;
                     if (p >= n) return false;
                     ++p;
-                    while (p < n && text[p] != '"' && text[p] != '\'') ++p;
-                    if (p >= n) return true;  // the reader gives up at the end of the text
+                    while (!endsHere(p) && text[p] != '"' && text[p] != '\'') ++p;
+                    if (endsHere(p)) return true;  // the reader gives up on the text here
                     uint32_t quote = text[p++];
-                    p = findFrom(p, quote);
-                    if (p >= n) return true;
+                    while (!endsHere(p) && text[p] != quote) ++p;
+                    if (endsHere(p)) return true;
                     ++p;
                 }
                 ++p;
@@ -126,7 +128,8 @@ irr::io::IXMLReader* system_createXMLReader(const char* fileName) {
     if (!file) return nullptr;
     std::vector<unsigned char> bytes(static_cast<size_t>(file->getSize() > 0 ? file->getSize() : 0));
     bool complete = file->read(bytes.data(), static_cast<irr::u32>(bytes.size())) == static_cast<irr::s32>(bytes.size());
-    if (!complete || !readerStaysInsideText(readerCharacters(bytes))) {
+    std::vector<uint32_t> characters;
+    if (!complete || !readerCharacters(bytes, characters) || !readerStaysInsideText(characters)) {
         file->drop();
         return nullptr;
     }

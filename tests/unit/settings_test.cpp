@@ -192,7 +192,7 @@ TEST_F(SettingsTest, ADamagedFileIsRefusedAsUnreadable) {
         "<config><!>",                                         // a comment shorter than its markers
         "<![xxxx]]>",                                          // a CDATA section ending before it begins
         "x<!",                                                 // markup cut after its first characters
-        std::string("<config><int light=\"1\"/>\0</config>", 35),  // a zero byte
+        std::string("<config><int light=\"1\" \0", 25),             // a zero byte inside a tag
         std::string("\xFF\xFE<\0a\0", 6) + "\x3C",                // UTF-16 cut inside a character
         std::string("\xFF\xFE", 2),                             // a byte-order mark and nothing else
     };

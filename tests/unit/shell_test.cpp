@@ -141,3 +141,28 @@ TEST_F(Restart, ReturnsWhenTheProgramCannotBeStarted) {
 }
 
 }  // namespace
+
+namespace {
+
+class GuiFont : public testing::Test {
+protected:
+    TemporaryWorkingFolder folder;
+    NullDevice engine;
+    std::string generatedFont = readFile(std::string(AMBERGROVE_DATA_DIR) + "/fontcourier.bmp");
+    void TearDown() override { font = nullptr; }
+};
+
+TEST_F(GuiFont, TheGeneratedFontBecomesTheSkinsFont) {
+    writeFile("fontcourier.bmp", generatedFont);
+    system_loadGuiFont();
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->getType(), irr::gui::EGFT_BITMAP);
+    EXPECT_EQ(guiEnvironment->getSkin()->getFont(), font);
+}
+
+TEST_F(GuiFont, AMissingFileIsFatal) {
+    EXPECT_EXIT(system_loadGuiFont(), ExitedWithCode(1),
+                testing::Eq("CRITICAL ERROR : Can't find this file : fontcourier.bmp\n"));
+}
+
+}  // namespace
