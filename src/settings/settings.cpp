@@ -109,15 +109,19 @@ static std::string narrowText(const wchar_t* text) {
 
 void settings_readFile() {
     std::printf("Getting settings from file %s\n", settingsFile);
-    irr::io::IXMLReader* reader = system_createXMLReader(settingsFile);
+    XmlAttributeValues values;
+    irr::io::IXMLReader* reader = system_createXMLReader(settingsFile, &values);
     if (!reader) system_criticalErrorFormat("unable to open (readonly) settings file %s", settingsFile);
+    size_t element = 0;
     while (reader->read()) {
         if (reader->getNodeType() != irr::io::EXN_ELEMENT) continue;
-        const wchar_t* element = reader->getNodeName();
-        int type = std::wcscmp(element, L"int") == 0      ? SETTING_INT
-                   : std::wcscmp(element, L"double") == 0 ? SETTING_DOUBLE
-                   : std::wcscmp(element, L"string") == 0 ? SETTING_STRING
-                                                          : 0;
+        const std::vector<std::wstring>* texts = element < values.size() ? &values[element] : nullptr;
+        ++element;
+        const wchar_t* name = reader->getNodeName();
+        int type = std::wcscmp(name, L"int") == 0      ? SETTING_INT
+                   : std::wcscmp(name, L"double") == 0 ? SETTING_DOUBLE
+                   : std::wcscmp(name, L"string") == 0 ? SETTING_STRING
+                                                       : 0;
         if (type == 0) continue;
         for (int i = 0; i < static_cast<int>(reader->getAttributeCount()); ++i) {
             std::string key = narrowText(reader->getAttributeName(i));
@@ -125,8 +129,11 @@ void settings_readFile() {
                 settings_setIntValue(key.c_str(), reader->getAttributeValueAsInt(i));
             else if (type == SETTING_DOUBLE)
                 settings_setDoubleValue(key.c_str(), static_cast<double>(reader->getAttributeValueAsFloat(i)));
-            else
-                settings_setStringValue(key.c_str(), narrowText(reader->getAttributeValue(i)).c_str());
+            else  // the file's own text: the reader may have lost its last character
+                settings_setStringValue(key.c_str(), narrowText(texts && static_cast<size_t>(i) < texts->size()
+                                                                    ? (*texts)[static_cast<size_t>(i)].c_str()
+                                                                    : reader->getAttributeValue(i))
+                                                         .c_str());
         }
     }
     reader->drop();

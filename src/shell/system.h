@@ -5,6 +5,9 @@
 
 #include <irrlicht.h>
 
+#include <string>
+#include <vector>
+
 // Game states handed between the state loop, the menu and the level teardown.
 typedef int GameState;
 const GameState GAMESTATE_QUIT = 1;     // leave the loop and end the program
@@ -64,8 +67,12 @@ void system_drawImage(irr::video::ITexture* texture, irr::core::position2d<irr::
 
 // Opens one of the game's XML files with the engine's reader; null when it
 // cannot be opened or is cut off or damaged where that reader would run off
-// its text.
-irr::io::IXMLReader* system_createXMLReader(const char* fileName);
+// its text. When asked, also gives every element's attribute values in the
+// order the reader delivers the elements, decoded from the file: the
+// engine's reader loses the last character of a value when exactly one
+// character follows its last entity reference ("a&amp;b" reads as "a&").
+typedef std::vector<std::vector<std::wstring>> XmlAttributeValues;
+irr::io::IXMLReader* system_createXMLReader(const char* fileName, XmlAttributeValues* attributeValues = nullptr);
 
 // Ends of the process.
 [[noreturn]] void system_criticalError(const char* message);

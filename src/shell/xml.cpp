@@ -7,6 +7,7 @@
 #include "shell/system.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // The text as the engine's reader sees it: UTF-32 or UTF-16 (either byte
@@ -45,11 +46,41 @@ static bool readerCharacters(const std::vector<unsigned char>& bytes, std::vecto
 
 static bool isReaderWhiteSpace(uint32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+// An attribute value with the five standard entity references decoded; any
+// other '&' stays as it is, as the engine's reader leaves it.
+static std::wstring decodedValue(const std::vector<uint32_t>& text, size_t begin, size_t end) {
+    static const struct {
+        const char* name;
+        wchar_t character;
+    } entities[] = {{"amp;", L'&'}, {"lt;", L'<'}, {"gt;", L'>'}, {"quot;", L'"'}, {"apos;", L'\''}};
+    std::wstring value;
+    for (size_t i = begin; i < end; ++i) {
+        bool replaced = false;
+        if (text[i] == '&') {
+            for (const auto& entity : entities) {
+                size_t length = 0;
+                while (entity.name[length] && i + 1 + length < end &&
+                       text[i + 1 + length] == static_cast<unsigned char>(entity.name[length]))
+                    ++length;
+                if (entity.name[length] == '\0') {
+                    value += entity.character;
+                    i += length;
+                    replaced = true;
+                    break;
+                }
+            }
+        }
+        if (!replaced) value += static_cast<wchar_t>(text[i]);
+    }
+    return value;
+}
+
 // Walks the text the way the engine's reader does and answers whether it
 // stays inside the text all the way to the end. The reader stops at a zero
 // character in some loops (the text between tags, quoted values, CDATA) and
-// takes the text as ended there; its other loops go on past a zero.
-static bool readerStaysInsideText(const std::vector<uint32_t>& text) {
+// takes the text as ended there; its other loops go on past a zero. On the
+// way it notes each element's attribute values, when asked to.
+static bool readerStaysInsideText(const std::vector<uint32_t>& text, XmlAttributeValues* values) {
     const size_t n = text.size();
     auto at = [&](size_t i) -> uint32_t { return i < n ? text[i] : 0; };
     auto endsHere = [&](size_t i) { return i >= n || text[i] == 0; };
@@ -95,6 +126,7 @@ static bool readerStaysInsideText(const std::vector<uint32_t>& text) {
                 }
                 break;
             default:  // an element: its name, then attributes up to '>' or "/"
+                if (values) values->emplace_back();
                 while (p < n && text[p] != '>' && !isReaderWhiteSpace(text[p])) ++p;
                 for (;;) {
                     if (p >= n) return false;
@@ -113,8 +145,10 @@ static bool readerStaysInsideText(const std::vector<uint32_t>& text) {
                     while (!endsHere(p) && text[p] != '"' && text[p] != '\'') ++p;
                     if (endsHere(p)) return true;  // the reader gives up on the text here
                     uint32_t quote = text[p++];
+                    size_t valueBegin = p;
                     while (!endsHere(p) && text[p] != quote) ++p;
                     if (endsHere(p)) return true;
+                    if (values) values->back().push_back(decodedValue(text, valueBegin, p));
                     ++p;
                 }
                 ++p;
@@ -122,14 +156,15 @@ static bool readerStaysInsideText(const std::vector<uint32_t>& text) {
     }
 }
 
-irr::io::IXMLReader* system_createXMLReader(const char* fileName) {
+irr::io::IXMLReader* system_createXMLReader(const char* fileName, XmlAttributeValues* attributeValues) {
     irr::io::IFileSystem* files = device->getFileSystem();
     irr::io::IReadFile* file = files->createAndOpenFile(fileName);
     if (!file) return nullptr;
     std::vector<unsigned char> bytes(static_cast<size_t>(file->getSize() > 0 ? file->getSize() : 0));
     bool complete = file->read(bytes.data(), static_cast<irr::u32>(bytes.size())) == static_cast<irr::s32>(bytes.size());
     std::vector<uint32_t> characters;
-    if (!complete || !readerCharacters(bytes, characters) || !readerStaysInsideText(characters)) {
+    if (attributeValues) attributeValues->clear();
+    if (!complete || !readerCharacters(bytes, characters) || !readerStaysInsideText(characters, attributeValues)) {
         file->drop();
         return nullptr;
     }

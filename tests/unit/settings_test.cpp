@@ -70,19 +70,25 @@ TEST_F(SettingsTest, EmptyStoreStillWritesTheFrame) {
 }
 
 TEST_F(SettingsTest, WrittenValuesReadBackUnchanged) {
+    // The engine's reader alone would lose the last character of the values
+    // where exactly one character follows the last escaped one.
+    const char* texts[] = {"x\"y", "a<b", "a>b", "AT&T", "a&quot;b&lt;c&gt;&amp;d", "\"", "&", "say \"hi\" <there>",
+                           "A \"quoted\" <title> & more", "Amber&amp;grove", ""};
     settings_setIntValue("windowSizeX", 1024);
     settings_setDoubleValue("rotationSpeedX", 0.5);
-    settings_setStringValue("applicationTitle", "A \"quoted\" <title> & more");
+    for (size_t i = 0; i < sizeof texts / sizeof texts[0]; ++i)
+        settings_setStringValue(("text" + std::to_string(i)).c_str(), texts[i]);
     testing::internal::CaptureStdout();
     settings_writeFile();
     settings_create(100);
     settings_readFile();
     testing::internal::GetCapturedStdout();
 
-    EXPECT_EQ(settingsCount, 3);
+    EXPECT_EQ(settingsCount, 2 + static_cast<int>(sizeof texts / sizeof texts[0]));
     EXPECT_EQ(settings_getIntValue("windowSizeX"), 1024);
     EXPECT_EQ(settings_getDoubleValue("rotationSpeedX"), 0.5);
-    EXPECT_STREQ(settings_getStringValue("applicationTitle"), "A \"quoted\" <title> & more");
+    for (size_t i = 0; i < sizeof texts / sizeof texts[0]; ++i)
+        EXPECT_STREQ(settings_getStringValue(("text" + std::to_string(i)).c_str()), texts[i]);
 }
 
 TEST_F(SettingsTest, ReaderTakesTheThreeElementKindsAtAnyDepthAndIgnoresTheRest) {
