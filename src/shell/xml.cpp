@@ -4,6 +4,8 @@
 // an attribute name cut off by the end of the file, a comment or CDATA
 // section shorter than its own markers) without looking for the end of its
 // text, and then reads past its buffer; such a file is refused as unreadable.
+// The same walk notes the attribute values as the file spells them, because
+// the reader loses the last character of some values (see system.h).
 #include "shell/system.h"
 
 #include <cstdint>
