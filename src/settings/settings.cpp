@@ -107,6 +107,13 @@ static std::string narrowText(const wchar_t* text) {
     return narrow;
 }
 
+// A string value as the file spells it: the reader itself may have lost its
+// last character (see system_createXMLReader).
+static const wchar_t* fileText(const std::vector<std::wstring>* texts, int index, irr::io::IXMLReader* reader) {
+    size_t i = static_cast<size_t>(index);
+    return texts && i < texts->size() ? (*texts)[i].c_str() : reader->getAttributeValue(index);
+}
+
 void settings_readFile() {
     std::printf("Getting settings from file %s\n", settingsFile);
     XmlAttributeValues values;
@@ -129,11 +136,8 @@ void settings_readFile() {
                 settings_setIntValue(key.c_str(), reader->getAttributeValueAsInt(i));
             else if (type == SETTING_DOUBLE)
                 settings_setDoubleValue(key.c_str(), static_cast<double>(reader->getAttributeValueAsFloat(i)));
-            else  // the file's own text: the reader may have lost its last character
-                settings_setStringValue(key.c_str(), narrowText(texts && static_cast<size_t>(i) < texts->size()
-                                                                    ? (*texts)[static_cast<size_t>(i)].c_str()
-                                                                    : reader->getAttributeValue(i))
-                                                         .c_str());
+            else
+                settings_setStringValue(key.c_str(), narrowText(fileText(texts, i, reader)).c_str());
         }
     }
     reader->drop();

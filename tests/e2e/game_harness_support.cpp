@@ -610,15 +610,22 @@ int findKeyLine(const std::vector<Line>& lines, const std::string& key) {
 
 }  // namespace
 
-bool GameHarness::setConfigValue(const std::string& key, const std::string& value) {
-    std::string bytes = readFile("config.xml");
-    std::vector<Line> lines = splitLines(bytes);
+// The key's line, or a test failure when config.xml has none.
+static bool keyLineOrFail(const std::vector<Line>& lines, const std::string& key, Line& found) {
     int i = findKeyLine(lines, key);
     if (i < 0) {
         ADD_FAILURE() << "config.xml has no line for " << key;
         return false;
     }
-    size_t open = bytes.find('"', lines[static_cast<size_t>(i)].start);
+    found = lines[static_cast<size_t>(i)];
+    return true;
+}
+
+bool GameHarness::setConfigValue(const std::string& key, const std::string& value) {
+    std::string bytes = readFile("config.xml");
+    Line line{};
+    if (!keyLineOrFail(splitLines(bytes), key, line)) return false;
+    size_t open = bytes.find('"', line.start);
     size_t close = bytes.find('"', open + 1);
     bytes.replace(open + 1, close - open - 1, value);
     writeFile("config.xml", bytes);
@@ -638,13 +645,8 @@ std::string GameHarness::configValue(const std::string& key) const {
 
 bool GameHarness::removeConfigKey(const std::string& key) {
     std::string bytes = readFile("config.xml");
-    std::vector<Line> lines = splitLines(bytes);
-    int i = findKeyLine(lines, key);
-    if (i < 0) {
-        ADD_FAILURE() << "config.xml has no line for " << key;
-        return false;
-    }
-    const Line& line = lines[static_cast<size_t>(i)];
+    Line line{};
+    if (!keyLineOrFail(splitLines(bytes), key, line)) return false;
     bytes.erase(line.start, line.end - line.start);
     writeFile("config.xml", bytes);
     return true;
