@@ -1,0 +1,27 @@
+// The player and the camera: the four walk-frame nodes, walking, looking,
+// gravity and jumping, and the camera that follows the player.
+#pragma once
+
+#include <irrlicht.h>
+
+extern irr::scene::IAnimatedMeshSceneNode* playerNodes[4];  // the four walk frames; node 0 leads (position, heading)
+extern double playerWidth;                                  // larger X/Z extent of node 0's mesh box, unscaled
+extern double cameraPitch;                                  // view pitch in radians, positive looks down
+extern double rotationSpeedX;                               // mouse-look yaw factor, from the settings at level load
+extern double rotationSpeedY;                               // mouse-look pitch factor, from the settings at level load
+extern int jumpSound;                                       // sound number of the jump, -1 for none
+extern irr::scene::ICameraSceneNode* cameraNode;            // the game camera
+
+// Called by level loading, in this order, then player_clear by the teardown.
+void player_initMeshesStaticMode(const char* file0, const char* file1, const char* file2, const char* file3);
+void player_createNode(irr::core::vector3df position, bool lighting, bool shadows, irr::core::vector3df scale,
+                       double walkSpeed, double jumpImpulse);
+void camera_init(bool collision, double distance, double maxDistance, double zoomFactor, double farValue);
+void player_clear();
+
+// Node 0's position: where the player stands.
+irr::core::vector3df player_getPosition();
+
+// Once per play frame: the player first, the camera after the artifacts.
+void player_update();
+void camera_update(irr::core::vector3df playerPosition, irr::core::vector3df viewAngles);
