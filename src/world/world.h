@@ -1,16 +1,45 @@
-// The world: building, playing, drawing and clearing a level, entered from
-// the state loop.
+// The world: what every level shares, building a level from data.xml,
+// the play step with the game's rules, the overlay, and the teardown.
 #pragma once
 
 #include <irrlicht.h>
 
+// For the whole run, set by world_preload.
+extern int worldLanguage;            // the setting "language": non-zero picks the French texts
 extern irr::gui::IGUIFont* hudFont;  // font of the in-game overlay, may be null
-extern bool backToMenu;              // the player asked to leave the level for the menu
 
+// For one level, set by world_loadLevel and kept until the next load.
+extern irr::video::ITexture* textureHoney;     // one icon per life
+extern irr::video::ITexture* textureMagicKey;  // one icon per key still to find
+extern double waterSize;                       // the level's water size; above 0.0001 the level has water
+extern irr::scene::ISceneNode* waterNode;      // the water surface, turned over while the camera dives
+extern int levelStartLives;                    // lives given back when the level restarts
+extern int magicKeysInLevel;                   // keys that open the level's exits
+extern int magicKeysCollected;                 // keys collected so far in the level
+
+// Play state.
+extern bool playerUnderWater;  // the player went below the water surface; never reset by a load
+extern bool backToMenu;        // the player asked to leave the level for the menu
+extern bool gameCompleted;     // the last level data.xml describes was just completed
+
+// The level's world geometry, set for each level and dead after the teardown.
+extern irr::scene::IAnimatedMesh* worldMesh;          // the level's world mesh
+extern irr::scene::ISceneNode* worldNode;             // octree node of worldMesh
+extern irr::scene::ITriangleSelector* worldSelector;  // collision selector of worldNode
+
+// Called once at start-up, after the menu's preload.
 void world_preload(irr::gui::IGUIFont* font);
+// Builds the scene of currentLevel; may change currentLives.
 void world_loadLevel();
-// Returns the next game state: GAMESTATE_MENU or GAMESTATE_PLAY.
+irr::scene::ISceneNode* world_loadWorldMesh(const char* fileName);
+void world_createSelector();
+// Empties the scene and the artifact list; returns the next game state:
+// GAMESTATE_MENU or GAMESTATE_PLAY.
 int world_clear();
 
+// One step of play; false once the level has ended.
 bool world_play();
+// A translucent red text at a point of the scene that vanishes after 2 s.
+void world_showMessage(const wchar_t* text, irr::core::vector3df position);
+// Drawing callback of each play frame.
 void world_drawHud();

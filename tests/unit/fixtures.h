@@ -33,3 +33,15 @@ void releaseEngineDevice();
 void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);
+
+// The engine's software renderer on the console device: it needs no
+// display, keeps every texture's size (the null driver's textures have
+// none) and takes screenshots. Its handles go into the shell's globals.
+class SoftwareDevice {
+public:
+    SoftwareDevice(int width, int height);
+    ~SoftwareDevice();
+
+private:
+    void* sink = nullptr;  // FILE* where the console device would print frames
+};

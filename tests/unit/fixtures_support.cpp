@@ -3,12 +3,15 @@
 
 #include "shell/system.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 // Folders still in use. A death test's child ends through exit() without
 // running destructors; the process that made a folder removes it then. A
@@ -47,6 +50,31 @@ NullDevice::NullDevice(int width, int height) {
 }
 
 NullDevice::~NullDevice() { releaseEngineDevice(); }
+
+SoftwareDevice::SoftwareDevice(int width, int height) {
+    irr::SIrrlichtCreationParameters parameters;
+    parameters.DeviceType = irr::EIDT_CONSOLE;
+    parameters.DriverType = irr::video::EDT_BURNINGSVIDEO;
+    parameters.WindowSize = irr::core::dimension2d<irr::u32>(width, height);
+    sink = std::fopen("/dev/null", "w");
+    parameters.WindowId = sink;
+    // The console device greets on standard output.
+    testing::internal::CaptureStdout();
+    device = irr::createDeviceEx(parameters);
+    testing::internal::GetCapturedStdout();
+    if (!device) return;
+    driver = device->getVideoDriver();
+    sceneManager = device->getSceneManager();
+    guiEnvironment = device->getGUIEnvironment();
+    timer = device->getTimer();
+    screenWidth = width;
+    screenHeight = height;
+}
+
+SoftwareDevice::~SoftwareDevice() {
+    releaseEngineDevice();
+    std::fclose(static_cast<std::FILE*>(sink));
+}
 
 void releaseEngineDevice() {
     if (device) device->drop();

@@ -1,0 +1,210 @@
+// A level's life outside play: what every level shares (preloaded once),
+// building a level from data.xml, the intro picture of level 1, the closing
+// screen after the last level, and the teardown.
+#include "world/world.h"
+
+#include "artifacts/artifacts.h"
+#include "effects/stuff.h"
+#include "level/level.h"
+#include "player/player.h"
+#include "saves/saves.h"
+#include "settings/settings.h"
+#include "shell/system.h"
+#include "sound/sound.h"
+
+#include <cstdio>
+
+int worldLanguage = 0;
+irr::gui::IGUIFont* hudFont = nullptr;
+
+irr::video::ITexture* textureHoney = nullptr;
+irr::video::ITexture* textureMagicKey = nullptr;
+double waterSize = 0.0;
+irr::scene::ISceneNode* waterNode = nullptr;
+int levelStartLives = 0;
+int magicKeysInLevel = 0;
+int magicKeysCollected = 0;
+
+static bool quiet() { return settings_getIntValue("isRelease") != 0; }
+
+static void say(bool isQuiet, const char* text) {
+    if (!isQuiet) std::fputs(text, stdout);
+}
+
+static void requireFile(const char* fileName) {
+    if (!device->getFileSystem()->existFile(fileName)) system_criticalErrorFormat("Can't find this file : %s", fileName);
+}
+
+// A picture the level cannot do without: missing or undecodable ends the game.
+static irr::video::ITexture* requireTexture(const char* fileName) {
+    requireFile(fileName);
+    irr::video::ITexture* texture = driver->getTexture(fileName);
+    if (!texture) system_criticalErrorFormat("world : unable to load the image %s", fileName);
+    return texture;
+}
+
+void world_preload(irr::gui::IGUIFont* guiFont) {
+    bool isQuiet = quiet();
+    say(isQuiet, "\nPreloading world ...\n");
+    worldLanguage = settings_getIntValue("language");
+    hudFont = guiFont;
+    stuff_preload();
+    say(isQuiet, " Init animated water mesh...\n");
+    stuff_initAnimatedWaterMesh1();
+    say(isQuiet, " Loading textures...\n");
+    // The driver caches textures by name, so the icons the levels fetch
+    // later are these colour-keyed ones.
+    const char* const icons[] = {"magickey_rendered.bmp", "honey_rendered.bmp"};
+    for (const char* icon : icons) driver->makeColorKeyTexture(requireTexture(icon), irr::video::SColor(0, 255, 255, 255));
+    requireTexture("light.bmp");
+    say(isQuiet, "Preloading done.\n");
+}
+
+static void playerMeshFiles(int meshPlayerMode, const char* files[4]) {
+    static const char* const highQuality[4] = {"player1.3ds", "player2.3ds", "player3.3ds", "player4.3ds"};
+    static const char* const normal[4] = {"player_1.3ds", "player_2.3ds", "player_3.3ds", "player_4.3ds"};
+    for (int i = 0; i < 4; ++i)
+        files[i] = meshPlayerMode == 0 ? highQuality[i] : meshPlayerMode == 1 ? normal[i] : "book.3ds";
+}
+
+// Level 1 opens on the how-to-play picture for 5 s, or until Return.
+static void showIntro(bool isQuiet) {
+    irr::u32 deadline = timer->getTime() + 5000;
+    irr::video::ITexture* intro = requireTexture("intro.jpg");
+    say(isQuiet, "Waiting end of intro.\n");
+    if (timer->getTime() >= deadline) return;
+    irr::core::dimension2d<irr::u32> size = intro->getOriginalSize();
+    irr::core::position2d<irr::s32> corner((screenWidth - static_cast<int>(size.Width)) / 2,
+                                           (screenHeight - static_cast<int>(size.Height)) / 2);
+    do {
+        if (keysDown[irr::KEY_RETURN]) break;
+        driver->beginScene(true, true, irr::video::SColor(0, 0, 0, 0));
+        system_drawImage(intro, corner);
+        driver->endScene();
+        if (!device->run() || !driver) system_quit();
+    } while (timer->getTime() < deadline);
+}
+
+void world_loadLevel() {
+    bool isQuiet = quiet();
+    if (currentLives >= 100) currentLives = 100;
+    if (currentLives <= 0) currentLives = 1;
+    levelStartLives = currentLives;
+
+    magicKeysCollected = 0;
+    magicKeysInLevel = 0;
+
+    if (!isQuiet) std::printf("\nLoading level %d with %d lifes...\n Saving ...\n", currentLevel, currentLives);
+    saves_record(currentLevel, currentLives);
+
+    if (!isQuiet) std::printf(" Loading data and artifacts from file %s ...\n", "data.xml");
+    LevelDescription description;
+    data_readLevel(description);
+
+    waterSize = static_cast<double>(description.waterSize);
+
+    for (int i = 0; i < artifactCount; ++i)
+        if (artifactList[i]->consequenceType == 4) ++magicKeysInLevel;
+
+    if (!isQuiet)
+        std::printf(" %d artifact(s) found (%d magickeys).\n Loading world mesh %s...\n", artifactCount,
+                    magicKeysInLevel, description.meshFile ? description.meshFile : "(none)");
+    worldNode = world_loadWorldMesh(description.meshFile);
+
+    bool lights = settings_getIntValue("light") != 0;
+    say(isQuiet, " Loading animated water ...\n");
+    irr::video::ITexture* water = requireTexture("water.bmp");
+    float scale = static_cast<float>(waterSize / 200.0);
+    waterNode = stuff_createAnimatedWater(water, irr::core::vector3df(scale, scale, scale),
+                                          irr::core::vector3df(0, 0, 0), lights, 1.5f, 300.0f, 1.0f);
+
+    say(isQuiet, " Loading skybox ...\n");
+    stuff_createSkyBox(description.skybox, lights ? "skybox/night" : "skybox/day");
+
+    say(isQuiet, " Creating selector ...\n");
+    world_createSelector();
+
+    say(isQuiet, " Loading player ...\n");
+    const char* meshFiles[4];
+    playerMeshFiles(settings_getIntValue("meshPlayerMode"), meshFiles);
+    player_initMeshesStaticMode(meshFiles[0], meshFiles[1], meshFiles[2], meshFiles[3]);
+
+    say(isQuiet, "  Creating player node...\n");
+    player_createNode(irr::core::vector3df(0, static_cast<float>(description.playerInitialY), 0), lights,
+                      settings_getIntValue("shadows") != 0, irr::core::vector3df(0.5f, 0.5f, 0.5f), 400.0, 5.0);
+    jumpSound = SOUND_JUMP;
+
+    rotationSpeedY = settings_getDoubleValue("rotationSpeedY");
+    rotationSpeedX = settings_getDoubleValue("rotationSpeedX");
+
+    say(isQuiet, " Loading camera ...\n");
+    camera_init(settings_getIntValue("activeCameraCollision") != 0, 200.0, 600.0, 10.0, 10000.0);
+
+    say(isQuiet, " Getting HUD textures...\n");
+    textureHoney = requireTexture("honey_rendered.bmp");
+    textureMagicKey = requireTexture("magickey_rendered.bmp");
+
+    say(isQuiet, " Loading balloon...\n");
+    stuff_loadBalloonTexture(worldLanguage != 0 ? description.textBookFrench : description.textBook);
+
+    // From here on the world node keeps the selector alive.
+    worldSelector->drop();
+
+    if (currentLevel == 1) showIntro(isQuiet);
+
+    data_releaseLevel(description);
+    say(isQuiet, "Loading finished.\n");
+}
+
+// After the last level: the level stays in view under a dark veil with the
+// congratulations and the lives left, for a few seconds or until Return.
+static void showClosingScreen() {
+    static const wchar_t* const english[] = {L"Congratulations!", L"You have finished every level of Ambergrove.",
+                                             L"Lives left : ", L"Press Return"};
+    static const wchar_t* const french[] = {L"Felicitations !", L"Vous avez termine tous les niveaux d'Ambergrove.",
+                                            L"Vies restantes : ", L"Appuyez sur Entree"};
+    const wchar_t* const* lines = worldLanguage != 0 ? french : english;
+    irr::gui::IGUIFont* textFont = hudFont ? hudFont : guiEnvironment->getSkin()->getFont();
+    irr::core::stringw livesLine = lines[2];
+    livesLine += currentLives;
+    const wchar_t* shown[] = {lines[0], lines[1], livesLine.c_str(), lines[3]};
+
+    irr::u32 deadline = timer->getTime() + 8000;
+    while (!keysDown[irr::KEY_RETURN] && timer->getTime() < deadline) {
+        if (!device->run() || !driver) system_quit();
+        driver->beginScene(true, true, irr::video::SColor(0, 0, 0, 0));
+        sceneManager->drawAll();
+        driver->draw2DRectangle(irr::video::SColor(170, 0, 0, 0),
+                                irr::core::rect<irr::s32>(0, 0, screenWidth, screenHeight));
+        int top = screenHeight / 2 - 70;
+        for (int i = 0; i < 4; ++i) {
+            irr::video::SColor colour = i == 0 ? irr::video::SColor(255, 255, 210, 90) : irr::video::SColor(255, 255, 255, 255);
+            int y = top + i * 40 + (i == 3 ? 30 : 0);
+            if (textFont)
+                textFont->draw(shown[i], irr::core::rect<irr::s32>(0, y, screenWidth, y + 30), colour, true, true);
+        }
+        driver->endScene();
+    }
+}
+
+int world_clear() {
+    if (gameCompleted) showClosingScreen();
+
+    bool isQuiet = quiet();
+    say(isQuiet, "Clearing scene ...\n");
+    artifact_clearList();
+    player_clear();
+    sceneManager->clear();
+    sceneManager->getMeshCache()->removeMesh(worldMesh);
+    say(quiet(), "End clearing scene.\n");
+
+    if (gameCompleted) {
+        gameCompleted = false;
+        return GAMESTATE_MENU;
+    }
+    if (backToMenu) {
+        backToMenu = false;
+        return GAMESTATE_MENU;
+    }
+    return GAMESTATE_PLAY;
+}

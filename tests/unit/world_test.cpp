@@ -1,0 +1,254 @@
+// The world's rules on a real level built from a small data.xml of the
+// test's own next to the generated content, on a null device whose clock
+// the test moves: what each touch does, what ends a level and with which
+// next state, the water crossing, and the lives clamp at the next load.
+#include "fixtures.h"
+
+#include "artifacts/artifacts.h"
+#include "level/level.h"
+#include "player/player.h"
+#include "settings/settings.h"
+#include "shell/system.h"
+#include "world/world.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+// An artifact element: mesh, position, consequence type, destroyable.
+std::string artifact(const char* mesh, float x, float y, float z, int type, int destroy = 0) {
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "<artifact artifactMeshFile=\"%s\" posX1=\"%g\" posY1=\"%g\" posZ1=\"%g\" posX2=\"%g\" posY2=\"%g\" "
+                  "posZ2=\"%g\" posX3=\"%g\" posY3=\"%g\" posZ3=\"%g\" consequenceType=\"%d\" destroyIfCollision=\"%d\" "
+                  "isRotating=\"0\" />\n",
+                  mesh, x, y, z, x, y, z, x, y, z, type, destroy);
+    return text;
+}
+
+// Touches on the first step: right where the player starts.
+std::string atStart(const char* mesh, int type, int destroy = 0) { return artifact(mesh, 0, 100, 0, type, destroy); }
+// Out of reach while the player stands at the start.
+std::string farAway(const char* mesh, int type) { return artifact(mesh, 0, 100, -1500, type); }
+
+std::string level(int number, const std::string& children, int waterSizeValue = 0) {
+    return "<level" + std::to_string(number) + " meshFile=\"level1.3ds\" skybox=\"sunny\" textBook=\"Hello\" " +
+           "playerInitialY=\"120\" waterSize=\"" + std::to_string(waterSizeValue) + "\">\n" + children + "</level" +
+           std::to_string(number) + ">\n";
+}
+
+class WorldTest : public testing::Test {
+protected:
+    void SetUp() override {
+        // The generated content, seen through links; data.xml is the test's.
+        for (const auto& entry : std::filesystem::directory_iterator(AMBERGROVE_DATA_DIR)) {
+            std::string name = entry.path().filename().string();
+            if (name == "data.xml" || name == "saves.dat" || name == "config.xml") continue;
+            std::filesystem::create_symlink(entry.path(), folder.path() + "/" + name);
+        }
+        settings_create(100);
+        for (const char* key : {"isRelease", "language", "light", "shadows", "meshPlayerMode"})
+            settings_setIntValue(key, 0);
+        settings_setIntValue("isRelease", 1);
+        settings_setIntValue("activeCameraCollision", 1);
+        settings_setDoubleValue("rotationSpeedX", 1.0);
+        settings_setDoubleValue("rotationSpeedY", 1.0);
+        for (bool& key : keysDown) key = false;
+        mouseLeftDown = mouseRightDown = false;
+        fps = 50;
+        engine.reset(new NullDevice(800, 600));
+        world_preload(nullptr);
+    }
+    void TearDown() override {
+        if (loaded) world_clear();
+        engine.reset();
+        backToMenu = false;
+        gameCompleted = false;
+        playerUnderWater = false;
+    }
+
+    // Writes data.xml and loads `number` with these lives.
+    void load(const std::string& levels, int number = 2, int lives = 3) {
+        writeFile("data.xml", "<?xml version=\"1.0\"?>\n<levels>\n" + levels + "</levels>\n");
+        currentLevel = number;
+        currentLives = lives;
+        now = 10000;
+        timer->setTime(now);
+        world_loadLevel();
+        loaded = true;
+    }
+    // One frame: the clock moves 20 ms, the scene's animators run, then the step.
+    bool step() {
+        now += 20;
+        timer->setTime(now);
+        sceneManager->drawAll();
+        return world_play();
+    }
+
+    TemporaryWorkingFolder folder;
+    std::unique_ptr<NullDevice> engine;
+    irr::u32 now = 0;
+    bool loaded = false;
+};
+
+struct TouchCase {
+    const char* name;
+    std::vector<std::pair<const char*, int>> atStart;  // mesh and type, touched on the first step
+    std::string elsewhere;                             // further artifacts out of reach
+    int lives;
+    int keysAlreadyCollected;
+    bool goesOn;
+    int livesAfter;
+    int keysAfter;
+    int levelAfter;
+};
+
+class TouchTest : public WorldTest, public testing::WithParamInterface<TouchCase> {};
+
+TEST_P(TouchTest, AppliesItsConsequenceOnTheFirstStep) {
+    const TouchCase& c = GetParam();
+    std::string children = c.elsewhere;
+    for (const auto& [mesh, type] : c.atStart) children += atStart(mesh, type);
+    load(level(2, children) + level(3, ""), 2, c.lives);
+    magicKeysCollected = c.keysAlreadyCollected;
+
+    EXPECT_EQ(c.goesOn, step());
+    EXPECT_EQ(c.livesAfter, currentLives);
+    EXPECT_EQ(c.keysAfter, magicKeysCollected);
+    EXPECT_EQ(c.levelAfter, currentLevel);
+    if (!c.goesOn) EXPECT_EQ(GAMESTATE_PLAY, world_clear()), loaded = false;
+}
+
+const std::string oneKeyFarAway = farAway("magickey.3ds", 4);
+
+INSTANTIATE_TEST_SUITE_P(
+    Consequences, TouchTest,
+    testing::Values(
+        TouchCase{"Honey", {{"honeypot.3ds", 1}}, "", 3, 0, true, 4, 0, 2},
+        TouchCase{"Thorn", {{"thornbush.3ds", 2}}, "", 3, 0, true, 2, 0, 2},
+        TouchCase{"Spikes", {{"spiketrap.3ds", 3}}, "", 3, 0, true, 1, 0, 2},
+        TouchCase{"Key", {{"magickey.3ds", 4}}, oneKeyFarAway, 3, 0, true, 3, 1, 2},
+        TouchCase{"ExitWithEveryKey", {{"exitdoor.3ds", 5}}, "", 3, 0, false, 3, 0, 3},
+        TouchCase{"ExitWithoutTheKey", {{"exitdoor.3ds", 5}}, oneKeyFarAway, 3, 0, true, 3, 0, 2},
+        TouchCase{"ExitWithTooManyKeys", {{"exitdoor.3ds", 5}}, oneKeyFarAway, 3, 2, true, 3, 2, 2},
+        TouchCase{"GuardedExitWithoutTheKey", {{"guardedexit.3ds", 7}}, oneKeyFarAway, 3, 0, true, 1, 0, 2},
+        TouchCase{"GuardedExitWithEveryKey", {{"guardedexit.3ds", 7}}, oneKeyFarAway, 3, 1, false, 3, 0, 3},
+        TouchCase{"LastLifeLostRestarts", {{"thornbush.3ds", 2}}, "", 1, 0, false, 1, 0, 2},
+        TouchCase{"BookShowsItsBalloon", {{"booksign.3ds", 6}}, "", 3, 0, true, 3, 0, 2}),
+    [](const testing::TestParamInfo<TouchCase>& info) { return std::string(info.param.name); });
+
+TEST_F(WorldTest, TwoExitsInOneStepCompleteTheLevelOnceAndTheSecondIsNotStepped) {
+    load(level(2, atStart("exitdoor.3ds", 5) + atStart("guardedexit.3ds", 7)) + level(3, "") + level(4, ""));
+    EXPECT_FALSE(step());
+    EXPECT_EQ(3, currentLevel);
+    ASSERT_EQ(2, artifactCount);
+    EXPECT_TRUE(artifactList[0]->isTouching);
+    EXPECT_FALSE(artifactList[1]->isTouching);
+}
+
+TEST_F(WorldTest, FiveHoneysAtNinetyEightGiveOneHundredAndThreeThenTheNextLevelStartsWithOneHundred) {
+    std::string honeys;
+    for (int i = 0; i < 5; ++i) honeys += atStart("honeypot.3ds", 1);
+    load(level(2, honeys + farAway("exitdoor.3ds", 5)) + level(3, ""), 2, 98);
+    EXPECT_TRUE(step());
+    EXPECT_EQ(103, currentLives);
+    world_clear();
+    loaded = false;
+    currentLevel = 3;
+    world_loadLevel();
+    loaded = true;
+    EXPECT_EQ(100, currentLives);
+    EXPECT_EQ(100, levelStartLives);
+}
+
+TEST_F(WorldTest, AnUnknownConsequenceStopsTheGameOnlyWhenTouched) {
+    for (int type : {0, 8}) {
+        SCOPED_TRACE(type);
+        load(level(2, artifact("honeypot.3ds", 0, 100, -400, type)));
+        EXPECT_TRUE(step()) << "loading and stepping out of reach is fine";
+        playerNodes[0]->setPosition(irr::core::vector3df(0, 100, -400));
+        playerNodes[0]->updateAbsolutePosition();
+        EXPECT_EXIT(step(), testing::ExitedWithCode(1),
+                    "CRITICAL ERROR : world_play: unknown artifact consequenceType");
+        world_clear();
+        loaded = false;
+    }
+}
+
+struct EndCase {
+    const char* name;
+    irr::EKEY_CODE key;  // held during the step; KEY_KEY_CODES_COUNT for none
+    float playerY;       // where the player is put before the step; 0 leaves it at the start
+    int lives;
+    bool goesOn;
+    int stateAfter;  // what the teardown hands back
+    int livesAfter;
+};
+
+class EndTest : public WorldTest, public testing::WithParamInterface<EndCase> {};
+
+// F3 is played end to end: the step waits for the key to be let go, which
+// only a real event loop delivers.
+TEST_P(EndTest, EndsTheLevelWithTheRightNextState) {
+    const EndCase& c = GetParam();
+    load(level(2, oneKeyFarAway), 2, 4);
+    currentLives = c.lives;
+    magicKeysCollected = 1;
+    if (c.playerY != 0) playerNodes[0]->setPosition(irr::core::vector3df(0, c.playerY, 0));
+    if (c.key != irr::KEY_KEY_CODES_COUNT) keysDown[c.key] = true;
+
+    EXPECT_EQ(c.goesOn, step());
+    EXPECT_EQ(c.livesAfter, currentLives);
+    EXPECT_EQ(2, currentLevel);
+    if (c.goesOn) return;
+    EXPECT_EQ(c.stateAfter == GAMESTATE_PLAY ? 0 : 1, magicKeysCollected) << "a restart forgets the keys";
+    EXPECT_EQ(c.stateAfter, world_clear());
+    loaded = false;
+    EXPECT_FALSE(backToMenu) << "the teardown clears the request";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, EndTest,
+    testing::Values(EndCase{"NothingHeld", irr::KEY_KEY_CODES_COUNT, 0, 4, true, 0, 4},
+                    EndCase{"FellOut", irr::KEY_KEY_CODES_COUNT, -600, 2, false, GAMESTATE_PLAY, 4},
+                    EndCase{"NoLivesLeft", irr::KEY_KEY_CODES_COUNT, 0, 0, false, GAMESTATE_PLAY, 4},
+                    EndCase{"Escape", irr::KEY_ESCAPE, 0, 2, false, GAMESTATE_MENU, 2},
+                    EndCase{"F2", irr::KEY_F2, 0, 2, false, GAMESTATE_MENU, 2}),
+    [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+
+TEST_F(WorldTest, WaterSoundsOnEachCrossingOfTheSurfaceOnlyInALevelWithWater) {
+    for (int size : {0, 1000}) {
+        SCOPED_TRACE(size);
+        load(level(2, "", size));
+        playerUnderWater = false;
+        playerNodes[0]->setPosition(irr::core::vector3df(0, -100, 0));
+        step();
+        EXPECT_EQ(size > 0, playerUnderWater);
+        playerNodes[0]->setPosition(irr::core::vector3df(0, 100, 0));
+        step();
+        EXPECT_FALSE(playerUnderWater);
+        world_clear();
+        loaded = false;
+    }
+}
+
+TEST_F(WorldTest, CompletingTheLastLevelLeadsToTheMenuWithoutRecordingALevelThatIsNotThere) {
+    load(level(2, atStart("exitdoor.3ds", 5)), 2, 5);
+    EXPECT_FALSE(step());
+    EXPECT_TRUE(gameCompleted);
+    EXPECT_EQ(2, currentLevel);
+    // Return ends the closing screen at once.
+    keysDown[irr::KEY_RETURN] = true;
+    EXPECT_EQ(GAMESTATE_MENU, world_clear());
+    loaded = false;
+    EXPECT_FALSE(gameCompleted);
+    EXPECT_EQ(0, artifactCount);
+    EXPECT_EQ(std::string("\x01\0\0\0\x05\0\0\0", 8), readFile("saves.dat"))
+        << "level 2 recorded with 5 lives, and nothing for a level 3";
+}
+
+}  // namespace
