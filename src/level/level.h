@@ -5,7 +5,6 @@
 #include <irrlicht.h>
 
 #include <string>
-#include <vector>
 
 // One level's own data, filled by data_readLevel; the caller owns the texts.
 struct LevelDescription {
