@@ -1,7 +1,254 @@
-// The player's nodes and the position other modules read.
+// The player: four walk-frame meshes and their nodes, walking, turning and
+// looking with the mouse, falling and jumping, and the walk animation.
 #include "player/player.h"
+
+#include "shell/system.h"
+#include "sound/sound.h"
+#include "world/world.h"
+
+#include <algorithm>
+#include <cmath>
+
+using irr::core::vector3df;
 
 irr::scene::IAnimatedMeshSceneNode* playerNodes[4] = {nullptr, nullptr, nullptr, nullptr};
 double playerWidth = 0.0;
+double cameraPitch = 0.0;
+double rotationSpeedX = 1.0;
+double rotationSpeedY = 1.0;
+int jumpSound = -1;
 
-irr::core::vector3df player_getPosition() { return playerNodes[0]->getPosition(); }
+// One level's player: set by the mesh loading and node creation, dropped by
+// player_clear.
+static irr::scene::IAnimatedMesh* playerMeshes[4] = {nullptr, nullptr, nullptr, nullptr};
+static vector3df playerScale(1.0f, 1.0f, 1.0f);
+static vector3df hiddenScale(0.0002f, 0.0002f, 0.0002f);
+static int walkFrame = 0;
+static int walkFrameInterval = 100;
+static irr::u32 lastFrameSwitch = 0;
+static double walkSpeed = 400.0;
+static double jumpImpulse = 5.0;
+
+// Two engine key codes per action.
+struct KeyPair {
+    int first;
+    int second;
+};
+static KeyPair keyForward, keyBackward, keyStrafeLeft, keyStrafeRight, keyJump;
+
+// The airborne state, like cameraPitch, carries over from one level to the next.
+static double verticalSpeed = 0.0;
+static bool onGround = true;
+
+// The camera tilts by the tangent of the pitch: stop well short of a vertical view.
+static const double maxPitch = 1.2566370614359172;
+
+static const double degreesToRadians = 3.14159265358979323846 / 180.0;
+
+void player_meshFilesForMode(int mode, const char* files[4]) {
+    static const char* const detailed[4] = {"player1.3ds", "player2.3ds", "player3.3ds", "player4.3ds"};
+    static const char* const plain[4] = {"player_1.3ds", "player_2.3ds", "player_3.3ds", "player_4.3ds"};
+    static const char* const book[4] = {"book.3ds", "book.3ds", "book.3ds", "book.3ds"};
+    const char* const* set = mode == 0 ? detailed : mode == 1 ? plain : book;
+    for (int i = 0; i < 4; ++i) files[i] = set[i];
+}
+
+void player_initMeshesStaticMode(const char* file0, const char* file1, const char* file2, const char* file3) {
+    const char* files[4] = {file0, file1, file2, file3};
+    // Every file must be there before any is loaded.
+    for (const char* file : files)
+        if (!device->getFileSystem()->existFile(file))
+            system_criticalError("player_initMeshesStaticMode : file(s) not found");
+    for (int i = 0; i < 4; ++i) {
+        playerMeshes[i] = sceneManager->getMesh(files[i]);
+        if (!playerMeshes[i])
+            system_criticalErrorFormat("player_initMeshesStaticMode : can't load this file : %s", files[i]);
+    }
+    walkFrameInterval = 100;
+}
+
+static void setMaterials(irr::scene::ISceneNode* node, bool lighting) {
+    node->setMaterialFlag(irr::video::EMF_NORMALIZE_NORMALS, true);
+    for (irr::u32 i = 0; i < node->getMaterialCount(); ++i) node->getMaterial(i).SpecularColor = irr::video::SColor(0);
+    node->setMaterialFlag(irr::video::EMF_LIGHTING, lighting);
+}
+
+void player_createNode(vector3df position, bool lighting, bool shadows, vector3df scale, double newWalkSpeed,
+                       double newJumpImpulse) {
+    walkSpeed = newWalkSpeed;
+    jumpImpulse = newJumpImpulse;
+    playerScale = scale;
+    hiddenScale = scale * 0.0002f;
+    keyForward = {irr::KEY_KEY_R, irr::KEY_UP};
+    keyBackward = {irr::KEY_KEY_F, irr::KEY_DOWN};
+    keyStrafeLeft = {irr::KEY_KEY_D, irr::KEY_LEFT};
+    keyStrafeRight = {irr::KEY_KEY_G, irr::KEY_RIGHT};
+    keyJump = {irr::KEY_SPACE, irr::KEY_SHIFT};
+
+    for (int i = 0; i < 4; ++i) {
+        irr::scene::IAnimatedMeshSceneNode* node = sceneManager->addAnimatedMeshSceneNode(
+            playerMeshes[i], nullptr, -1, vector3df(0, 0, 0), vector3df(0, 0, 0), vector3df(1, 1, 1));
+        if (!node) system_criticalError("player_createNode : player meshes not loaded");
+        playerNodes[i] = node;
+        setMaterials(node, lighting);
+        node->setScale(playerScale);
+        node->setPosition(position);
+        if (shadows) node->addShadowVolumeSceneNode(nullptr, -1, true, 10000.0f);
+    }
+
+    walkFrame = 0;
+    lastFrameSwitch = timer->getTime();
+
+    // The mesh's own box: the node's scale plays no part in the touch width
+    // nor in the collision ellipsoid.
+    vector3df extent = playerNodes[0]->getBoundingBox().getExtent();
+    playerWidth = std::max(extent.X, extent.Z);
+
+    irr::scene::ISceneNodeAnimator* collision = sceneManager->createCollisionResponseAnimator(
+        worldSelector, playerNodes[0], extent / 2.0f, vector3df(0, 0, 0), vector3df(0, -extent.Y / 2.0f, 0),
+        0.0005f);
+    playerNodes[0]->addAnimator(collision);
+    collision->drop();
+}
+
+void player_clear() {
+    for (int i = 0; i < 4; ++i) {
+        if (playerNodes[i]) {
+            playerNodes[i]->remove();
+            playerNodes[i] = nullptr;
+        }
+        if (playerMeshes[i]) {
+            // The book set holds one mesh four times: leave the cache alone once it is gone.
+            bool removedAlready = std::find(playerMeshes, playerMeshes + i, playerMeshes[i]) != playerMeshes + i;
+            if (!removedAlready) sceneManager->getMeshCache()->removeMesh(playerMeshes[i]);
+        }
+    }
+    for (irr::scene::IAnimatedMesh*& mesh : playerMeshes) mesh = nullptr;
+}
+
+vector3df player_getPosition() { return playerNodes[0]->getPosition(); }
+
+static bool held(KeyPair keys) { return keysDown[keys.first] || keysDown[keys.second]; }
+
+// Walks node 0 on the ground plane; true when neither probe meets the level,
+// so the walk animation should play. A blocked step still moves the node:
+// the collision animator holds it back at the next drawing.
+static bool walk(float dt) {
+    bool forward = held(keyForward) || mouseLeftDown;
+    bool backward = held(keyBackward);
+    bool strafeLeft = held(keyStrafeLeft);
+    bool strafeRight = held(keyStrafeRight);
+    if (!forward && !backward && !strafeLeft && !strafeRight) return false;
+
+    irr::scene::IAnimatedMeshSceneNode* node = playerNodes[0];
+    double yaw = node->getRotation().Y;
+    double a = (-yaw - 90.0) * degreesToRadians;
+    double b = -yaw * degreesToRadians;
+    // Not normalised: a diagonal walk is faster than a straight one.
+    double ahead = (forward ? 1.0 : 0.0) - (backward ? 1.0 : 0.0);
+    double aside = (strafeLeft ? 0.5 : 0.0) - (strafeRight ? 0.5 : 0.0);
+    double x = ahead * std::cos(a) + aside * std::cos(b);
+    double z = ahead * std::sin(a) + aside * std::sin(b);
+
+    vector3df start = node->getPosition();
+    vector3df probe = vector3df(static_cast<float>(x), 0, static_cast<float>(z)) * 200.0f * dt;
+    vector3df highStart = start + vector3df(0, 50.0f, 0);
+    vector3df lowStart = start + vector3df(0, 0.01f, 0);
+    float speed = static_cast<float>(walkSpeed);
+    node->setPosition(start + vector3df(static_cast<float>(x) * speed, 0, static_cast<float>(z) * speed) * dt);
+
+    if (world_rayHits(highStart, highStart + probe)) return false;
+    return !world_rayHits(lowStart, lowStart + probe);
+}
+
+// Turns node 0 and tilts the view by the cursor's offset from the window's
+// centre, then puts the cursor back there.
+static void look(float dt) {
+    irr::gui::ICursorControl* cursor = device->getCursorControl();
+    irr::core::position2d<irr::s32> at = cursor->getPosition();
+    int width = screenWidth, height = screenHeight;
+    double kX = rotationSpeedX * 5000.0 / width;
+    double kY = rotationSpeedY * 5000.0 / width;
+
+    // The offsets are taken from the far edge, not the centre: the turn per
+    // update hardly depends on how far the mouse went, only on which way.
+    irr::scene::IAnimatedMeshSceneNode* node = playerNodes[0];
+    vector3df rotation = node->getRotation();
+    if (at.X < width / 2 - 5)
+        rotation.Y = static_cast<float>(rotation.Y - kX * 0.7 * (width - at.X - 5) * dt / 5.0);
+    else if (at.X > width / 2 + 5)
+        rotation.Y = static_cast<float>(rotation.Y - kX * 0.7 * (at.X - width - 5) * dt / 5.0);
+    node->setRotation(rotation);
+
+    if (at.Y < height / 2 - 5)
+        cameraPitch -= (height - at.Y - 5) * kY * dt / 400.0;
+    else if (at.Y > height / 2 + 5)
+        cameraPitch -= (at.Y - height - 5) * kY * dt / 400.0;
+    cameraPitch = std::clamp(cameraPitch, -maxPitch, maxPitch);
+
+    cursor->setPosition(width / 2, height / 2);
+}
+
+// Our own gravity (the collision animator has none): ground below stops a
+// fall, a ceiling above ends a rise.
+static void fall(float dt) {
+    verticalSpeed -= 10.0 * dt;
+    float v = static_cast<float>(verticalSpeed);
+    irr::scene::IAnimatedMeshSceneNode* node = playerNodes[0];
+    vector3df at = node->getPosition();
+    vector3df step(0, 200.0f * v * dt, 0);
+
+    if (verticalSpeed <= 0) {
+        if (world_rayHits(at, at + step)) {
+            onGround = true;
+            verticalSpeed = 0;
+            return;
+        }
+    } else {
+        vector3df head = at + vector3df(0, 50.0f, 0);
+        if (world_rayHits(head, head + step)) {
+            onGround = false;
+            verticalSpeed = 0;
+            return;
+        }
+    }
+    // A miss leaves onGround alone: walking off a ledge keeps one jump.
+    node->setPosition(at + step);
+}
+
+static void jump() {
+    if (!(held(keyJump) || mouseRightDown) || !onGround) return;
+    verticalSpeed = jumpImpulse;
+    onGround = false;
+    if (jumpSound != -1) sound_play(jumpSound);
+}
+
+// Shows the next walk frame at most every walkFrameInterval ms; standing
+// shows frame 0 but keeps the cycle's place for the next walk.
+static void stepWalkFrame(bool isMoving) {
+    long long now = timer->getTime();
+    if (now - walkFrameInterval <= static_cast<long long>(lastFrameSwitch)) return;
+    if (!isMoving) {
+        playerNodes[0]->setScale(playerScale);
+        for (int i = 1; i < 4; ++i) playerNodes[i]->setScale(hiddenScale);
+        return;
+    }
+    walkFrame = (walkFrame + 1) % 4;
+    for (irr::scene::IAnimatedMeshSceneNode* node : playerNodes) node->setScale(hiddenScale);
+    playerNodes[walkFrame]->setScale(playerScale);
+    lastFrameSwitch = timer->getTime();
+}
+
+void player_update() {
+    // Before the first measurement fps can be 0: a step of one second keeps positions finite.
+    float dt = 1.0f / static_cast<float>(fps > 0 ? fps : 1);
+    bool isMoving = walk(dt);
+    look(dt);
+    fall(dt);
+    jump();
+    for (int i = 1; i < 4; ++i) {
+        playerNodes[i]->setPosition(playerNodes[0]->getPosition());
+        playerNodes[i]->setRotation(playerNodes[0]->getRotation());
+    }
+    stepWalkFrame(isMoving);
+}

@@ -13,6 +13,9 @@ extern int jumpSound;                                       // sound number of t
 extern irr::scene::ICameraSceneNode* cameraNode;            // the game camera
 
 // Called by level loading, in this order, then player_clear by the teardown.
+// The four frame files of a player mesh set (setting meshPlayerMode): 0 the
+// detailed figure, 1 the plain one, anything else the book four times.
+void player_meshFilesForMode(int mode, const char* files[4]);
 void player_initMeshesStaticMode(const char* file0, const char* file1, const char* file2, const char* file3);
 void player_createNode(irr::core::vector3df position, bool lighting, bool shadows, irr::core::vector3df scale,
                        double walkSpeed, double jumpImpulse);
