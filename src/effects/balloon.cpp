@@ -73,7 +73,9 @@ public:
     }
 
 private:
-    u8* at(s32 x, s32 y) const { return bits + static_cast<size_t>(y) * pitch + static_cast<size_t>(x) * bytesPerPixel; }
+    u8* at(s32 x, s32 y) const {
+        return bits + static_cast<size_t>(y) * pitch + static_cast<size_t>(x) * bytesPerPixel;
+    }
 
     video::ITexture* texture;
     video::ECOLOR_FORMAT format;
@@ -87,7 +89,8 @@ private:
 // A resource image the game cannot go without: missing or undecodable files
 // end the program, naming the file.
 static video::ITexture* loadRequiredTexture(const char* fileName) {
-    if (!device->getFileSystem()->existFile(fileName)) system_criticalErrorFormat("Can't find this file : %s", fileName);
+    if (!device->getFileSystem()->existFile(fileName))
+        system_criticalErrorFormat("Can't find this file : %s", fileName);
     video::ITexture* texture = driver->getTexture(fileName);
     if (!texture) system_criticalErrorFormat("Can't load this file : %s", fileName);
     return texture;
@@ -191,7 +194,8 @@ void stuff_writeTextInBalloon(const char* text) {
             for (s32 column = 0; column < width; ++column) {
                 const s32 fontX = box.UpperLeftCorner.X + column, fontY = box.UpperLeftCorner.Y + row;
                 const s32 x = penX + column, y = penY + row;
-                if (!fontPixels.has(fontX, fontY) || !balloonPixels.has(x, y) || fontPixels.same(fontX, fontY, key)) continue;
+                if (!fontPixels.has(fontX, fontY) || !balloonPixels.has(x, y)) continue;
+                if (fontPixels.same(fontX, fontY, key)) continue;
                 balloonPixels.copyFrom(fontPixels, fontX, fontY, x, y);
             }
         penX += width;

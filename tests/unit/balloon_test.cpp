@@ -371,7 +371,9 @@ TEST_F(BalloonWriterTest, ThePenWrapsPastTheFontWidthLessThirtyAndGoesTenPixelsD
         std::vector<core::vector2di> found = inkTops();
         // Found row by row; put the expected ones in the same order.
         std::sort(expected.begin(), expected.end(),
-                  [](const core::vector2di& a, const core::vector2di& b) { return a.Y != b.Y ? a.Y < b.Y : a.X < b.X; });
+                  [](const core::vector2di& a, const core::vector2di& b) {
+                      return a.Y != b.Y ? a.Y < b.Y : a.X < b.X;
+                  });
         EXPECT_EQ(found, expected);
         EXPECT_TRUE(balloon->canariesIntact());
     }
@@ -454,12 +456,12 @@ TEST_F(ShippedFontWriterTest, CharactersWithoutAGlyphDrawLikeTheirStandIn) {
         const char* drawnAs;
     };
     const StandInCase cases[] = {
-        {"t\xE9l\xE9phone", "telephone"},            // Latin-1 accents
-        {"t\xC3\xA9l\xC3\xA9phone", "telephone"},    // the same in UTF-8
+        {"t\xE9l\xE9phone", "telephone"},        // Latin-1 accents
+        {"t\xC3\xA9l\xC3\xA9phone", "telephone"},  // the same in UTF-8
         {"\xC0 \xC7\xE0 \xFF", "A Ca y"},
-        {"one\ntwo\tthree", "one two three"},       // control characters space out
-        {"end\x7F\x80\xA9!", "end   !"},            // beyond the table, and non-letters
-        {"\xC3", "A"},                              // a lone lead byte is Latin-1 too
+        {"one\ntwo\tthree", "one two three"},     // control characters space out
+        {"end\x7F\x80\xA9!", "end   !"},          // beyond the table, and non-letters
+        {"\xC3", "A"},                            // a lone lead byte is Latin-1 too
     };
     for (const StandInCase& c : cases) {
         SCOPED_TRACE(c.drawnAs);
@@ -586,7 +588,8 @@ TEST_F(BalloonFilesTest, PreloadReadsTheFontAndMakesATurnedBalloon) {
     stuff_preload();
     EXPECT_EQ(balloonFont.glyphs.size(), 95u);
     ASSERT_NE(balloonFont.texture, nullptr);
-    EXPECT_EQ(std::string(balloonFont.texture->getName().getPath().c_str()), folder.path() + "/fonthaettenschweiler.bmp");
+    EXPECT_EQ(std::string(balloonFont.texture->getName().getPath().c_str()),
+              folder.path() + "/fonthaettenschweiler.bmp");
     ASSERT_NE(textureBalloon, nullptr);
     EXPECT_STREQ(textureBalloon->getName().getPath().c_str(), "rotated180texture");
     std::vector<u32> turned(picturePixels.rbegin(), picturePixels.rend());
@@ -629,7 +632,9 @@ TEST(BalloonFileStopTest, MissingOrUnreadableFilesStopNamingTheFile) {
     const MissingFileCase cases[] = {
         {{"balloon.bmp"}, nullptr, "CRITICAL ERROR : Can't find this file : fonthaettenschweiler.bmp\n"},
         {{"fonthaettenschweiler.bmp"}, nullptr, "CRITICAL ERROR : Can't find this file : balloon.bmp\n"},
-        {{"balloon.bmp"}, "fonthaettenschweiler.bmp", "CRITICAL ERROR : Can't load this file : fonthaettenschweiler.bmp\n"},
+        {{"balloon.bmp"},
+         "fonthaettenschweiler.bmp",
+         "CRITICAL ERROR : Can't load this file : fonthaettenschweiler.bmp\n"},
         {{"fonthaettenschweiler.bmp"}, "balloon.bmp", "CRITICAL ERROR : Can't load this file : balloon.bmp\n"},
     };
     for (const MissingFileCase& c : cases) {
@@ -702,7 +707,8 @@ TEST(BalloonNodeStopTest, ABalloonWithoutItsTextureStops) {
     NullDevice engine;
     textureBalloon = nullptr;
     EXPECT_EXIT(stuff_createNewBalloon(core::vector3df(0, 0, 0)), ExitedWithCode(1),
-                testing::Eq(std::string("CRITICAL ERROR : stuff_createNewBalloon : textureBalloon has not been created \n")));
+                testing::Eq(std::string(
+                    "CRITICAL ERROR : stuff_createNewBalloon : textureBalloon has not been created \n")));
 }
 
 // --- The balloon as the player sees it ---
