@@ -41,6 +41,8 @@ extern int artifactCount;        // entries in artifactList
 // lights, and returns the record it was given.
 LevelDescription& data_readLevel(LevelDescription& description);
 void data_releaseLevel(LevelDescription& description);  // delete[]s the four texts, nulls them
+// Whether data.xml holds an element for that level (one with an end tag).
+bool data_levelExists(int level);
 
 // Attribute number index of the reader's current element, when its name is
 // exactly name: its value converted into out (out unchanged otherwise). A

@@ -22,17 +22,10 @@ extern bool playerUnderWater;  // the player went below the water surface; never
 extern bool backToMenu;        // the player asked to leave the level for the menu
 extern bool gameCompleted;     // the last level data.xml describes was just completed
 
-// The level's world geometry, set for each level and dead after the teardown.
-extern irr::scene::IAnimatedMesh* worldMesh;          // the level's world mesh
-extern irr::scene::ISceneNode* worldNode;             // octree node of worldMesh
-extern irr::scene::ITriangleSelector* worldSelector;  // collision selector of worldNode
-
 // Called once at start-up, after the menu's preload.
 void world_preload(irr::gui::IGUIFont* font);
 // Builds the scene of currentLevel; may change currentLives.
 void world_loadLevel();
-irr::scene::ISceneNode* world_loadWorldMesh(const char* fileName);
-void world_createSelector();
 // Empties the scene and the artifact list; returns the next game state:
 // GAMESTATE_MENU or GAMESTATE_PLAY.
 int world_clear();

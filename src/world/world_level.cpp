@@ -60,13 +60,6 @@ void world_preload(irr::gui::IGUIFont* guiFont) {
     say(isQuiet, "Preloading done.\n");
 }
 
-static void playerMeshFiles(int meshPlayerMode, const char* files[4]) {
-    static const char* const highQuality[4] = {"player1.3ds", "player2.3ds", "player3.3ds", "player4.3ds"};
-    static const char* const normal[4] = {"player_1.3ds", "player_2.3ds", "player_3.3ds", "player_4.3ds"};
-    for (int i = 0; i < 4; ++i)
-        files[i] = meshPlayerMode == 0 ? highQuality[i] : meshPlayerMode == 1 ? normal[i] : "book.3ds";
-}
-
 // Level 1 opens on the how-to-play picture for 5 s, or until Return.
 static void showIntro(bool isQuiet) {
     irr::u32 deadline = timer->getTime() + 5000;
@@ -126,7 +119,7 @@ void world_loadLevel() {
 
     say(isQuiet, " Loading player ...\n");
     const char* meshFiles[4];
-    playerMeshFiles(settings_getIntValue("meshPlayerMode"), meshFiles);
+    player_meshFilesForMode(settings_getIntValue("meshPlayerMode"), meshFiles);
     player_initMeshesStaticMode(meshFiles[0], meshFiles[1], meshFiles[2], meshFiles[3]);
 
     say(isQuiet, "  Creating player node...\n");

@@ -3,6 +3,7 @@
 // tint only in a level with water, and the frame-rate text.
 #include "fixtures.h"
 
+#include "player/player.h"
 #include "shell/system.h"
 #include "world/world.h"
 
@@ -31,7 +32,7 @@ protected:
     void SetUp() override {
         ASSERT_NE(device, nullptr);
         writeIcon("honey.bmp", 64, 32, honeyColour);
-        writeIcon("key.bmp", 40, 24, keyColour);
+        writeIcon("key.bmp", 32, 16, keyColour);
         textureHoney = driver->getTexture("honey.bmp");
         textureMagicKey = driver->getTexture("key.bmp");
         cameraNode = sceneManager->addCameraSceneNode(nullptr, irr::core::vector3df(0, 50, 0));
@@ -55,10 +56,10 @@ protected:
         shot = driver->createScreenShot();
     }
     SColor at(int x, int y) { return shot->getPixel(x, y); }
-    // Icons of this colour whose middle shows along a row.
+    // Icons of this colour whose left part shows along a row.
     int iconsInRow(int width, int middleY, SColor colour) {
         int count = 0;
-        for (int x = width / 2; x < screenWidth; x += width) count += at(x, middleY) == colour;
+        for (int x = 4; x < screenWidth; x += width) count += at(x, middleY) == colour;
         return count;
     }
 
@@ -85,8 +86,8 @@ TEST_P(HudRowsTest, ShowsOneHoneyPerLifeAndOneKeyPerKeyStillToFind) {
     draw();
     EXPECT_EQ(c.honeys, iconsInRow(64, 16, honeyColour));
     // The key row starts just under the honey row, even with no honey shown.
-    EXPECT_EQ(c.keys, iconsInRow(40, 32 + 12, keyColour));
-    EXPECT_NE(at(20, 32 + 30), keyColour) << "nothing below the key row";
+    EXPECT_EQ(c.keys, iconsInRow(32, 32 + 8, keyColour));
+    EXPECT_NE(at(20, 32 + 20), keyColour) << "nothing below the key row";
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, HudRowsTest,

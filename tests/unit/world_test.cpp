@@ -61,6 +61,7 @@ protected:
         mouseLeftDown = mouseRightDown = false;
         fps = 50;
         engine.reset(new NullDevice(800, 600));
+        device->getLogger()->setLogLevel(irr::ELL_NONE);
         world_preload(nullptr);
     }
     void TearDown() override {
@@ -120,7 +121,10 @@ TEST_P(TouchTest, AppliesItsConsequenceOnTheFirstStep) {
     EXPECT_EQ(c.livesAfter, currentLives);
     EXPECT_EQ(c.keysAfter, magicKeysCollected);
     EXPECT_EQ(c.levelAfter, currentLevel);
-    if (!c.goesOn) EXPECT_EQ(GAMESTATE_PLAY, world_clear()), loaded = false;
+    if (!c.goesOn) {
+        EXPECT_EQ(GAMESTATE_PLAY, world_clear());
+        loaded = false;
+    }
 }
 
 const std::string oneKeyFarAway = farAway("magickey.3ds", 4);
@@ -139,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
         TouchCase{"GuardedExitWithEveryKey", {{"guardedexit.3ds", 7}}, oneKeyFarAway, 3, 1, false, 3, 0, 3},
         TouchCase{"LastLifeLostRestarts", {{"thornbush.3ds", 2}}, "", 1, 0, false, 1, 0, 2},
         TouchCase{"BookShowsItsBalloon", {{"booksign.3ds", 6}}, "", 3, 0, true, 3, 0, 2}),
-    [](const testing::TestParamInfo<TouchCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<TouchCase>& param) { return std::string(param.param.name); });
 
 TEST_F(WorldTest, TwoExitsInOneStepCompleteTheLevelOnceAndTheSecondIsNotStepped) {
     load(level(2, atStart("exitdoor.3ds", 5) + atStart("guardedexit.3ds", 7)) + level(3, "") + level(4, ""));
@@ -218,19 +222,27 @@ INSTANTIATE_TEST_SUITE_P(
                     EndCase{"NoLivesLeft", irr::KEY_KEY_CODES_COUNT, 0, 0, false, GAMESTATE_PLAY, 4},
                     EndCase{"Escape", irr::KEY_ESCAPE, 0, 2, false, GAMESTATE_MENU, 2},
                     EndCase{"F2", irr::KEY_F2, 0, 2, false, GAMESTATE_MENU, 2}),
-    [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<EndCase>& param) { return std::string(param.param.name); });
 
 TEST_F(WorldTest, WaterSoundsOnEachCrossingOfTheSurfaceOnlyInALevelWithWater) {
+    // Away from the level's ground, where nothing stands between the heights.
+    auto putPlayerAt = [](float y) {
+        playerNodes[0]->setPosition(irr::core::vector3df(5000, y, 0));
+        playerNodes[0]->updateAbsolutePosition();
+    };
     for (int size : {0, 1000}) {
         SCOPED_TRACE(size);
         load(level(2, "", size));
         playerUnderWater = false;
-        playerNodes[0]->setPosition(irr::core::vector3df(0, -100, 0));
-        step();
-        EXPECT_EQ(size > 0, playerUnderWater);
-        playerNodes[0]->setPosition(irr::core::vector3df(0, 100, 0));
+        putPlayerAt(100);
         step();
         EXPECT_FALSE(playerUnderWater);
+        putPlayerAt(-100);
+        step();
+        EXPECT_EQ(size > 0, playerUnderWater) << "going under";
+        putPlayerAt(100);
+        step();
+        EXPECT_FALSE(playerUnderWater) << "coming back up";
         world_clear();
         loaded = false;
     }
