@@ -6,6 +6,7 @@
 #include "saves/saves.h"
 #include "settings/settings.h"
 #include "shell/system.h"
+#include "sound/sound.h"
 
 #include <cstdio>
 
@@ -122,6 +123,7 @@ void menu_load() {
 
     if (!quiet) std::printf(" Loading saves ...\n");
     menuSaves = saves_load();
+    music_play("music/menu.wav");
 
     if (!quiet) std::printf("Loading finished.\n");
 }
