@@ -6,7 +6,6 @@
 #include "saves/saves.h"
 #include "settings/settings.h"
 #include "shell/system.h"
-#include "sound/sound.h"
 
 #include <cstdio>
 
@@ -123,7 +122,6 @@ void menu_load() {
 
     if (!quiet) std::printf(" Loading saves ...\n");
     menuSaves = saves_load();
-    music_play("music/menu.wav");
 
     if (!quiet) std::printf("Loading finished.\n");
 }

@@ -94,6 +94,7 @@ static void runFrameLoop(bool (*step)(), void (*draw)()) {
 
 static GameState visitMenu() {
     menu_load();
+    music_play("music/menu.wav");
     runFrameLoop(menu_update, menu_draw);
 
     if (!quiet()) std::printf("Clearing main menu ...\n");
