@@ -100,6 +100,10 @@ const char* settings_getStringValue(const char* key) {
         .value.stringValue;
 }
 
+int settings_getIntValueOr(const char* key, int fallback) {
+    return findSetting(key) ? settings_getIntValue(key) : fallback;
+}
+
 // The reader's wide text to our 8-bit text: the low byte of each character.
 static std::string narrowText(const wchar_t* text) {
     std::string narrow;

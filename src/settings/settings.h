@@ -28,3 +28,6 @@ void settings_setStringValue(const char* key, const char* value);  // the store 
 int settings_getIntValue(const char* key);
 double settings_getDoubleValue(const char* key);
 const char* settings_getStringValue(const char* key);  // the store's text: neither change nor free it
+// For keys that files of earlier versions lack: the fallback when the key
+// is absent; a key of another type is still fatal, as with the plain getter.
+int settings_getIntValueOr(const char* key, int fallback);

@@ -83,17 +83,23 @@ void system_startUp(int argc, char** argv) {
     saves_record(1, 3);
 }
 
-// Calls the step once, then draws a frame after every step that asks to go on.
+// Calls the step once, then draws a frame after every step that asks to go
+// on. M turns the music off and on wherever a frame loop runs, menu or play.
 static void runFrameLoop(bool (*step)(), void (*draw)()) {
-    while (step()) system_pumpAndRenderFrame(draw);
+    while (step()) {
+        music_followMuteKey(keysDown[irr::KEY_KEY_M]);
+        system_pumpAndRenderFrame(draw);
+    }
 }
 
 static GameState visitMenu() {
     menu_load();
+    music_play("music/menu.wav");
     runFrameLoop(menu_update, menu_draw);
 
     if (!quiet()) std::printf("Clearing main menu ...\n");
     sceneManager->clear();
+    music_stop();
     delete[] menuSaves;
     menuSaves = nullptr;
     if (!quiet()) std::printf("End clearing main menu.\n");
@@ -114,8 +120,12 @@ static GameState playLevel() {
     fader->fadeIn(1000);
 
     world_loadLevel();
+    // A restart of the level names the same theme again, which goes on.
+    music_play(music_themeForLevel(currentLevel));
     runFrameLoop(world_play, world_drawHud);
-    return world_clear();
+    GameState next = world_clear();
+    if (next != GAMESTATE_PLAY) music_stop();
+    return next;
 }
 
 GameState system_runStateLoop() {

@@ -50,7 +50,11 @@ void sound_play(int number) {
     if (audioAvailable && sounds[number]->source != 0) alSourcePlay(sounds[number]->source);
 }
 
+bool sound_isAvailable() { return audioAvailable; }
+
 void sound_cleanup() {
+    // The music's source and buffers must go while the device is still open.
+    music_cleanup();
     for (SoundClip* clip : sounds) {
         if (audioAvailable) {
             alDeleteSources(1, &clip->source);

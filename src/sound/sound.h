@@ -1,6 +1,7 @@
 // The six sound effects, loaded once at start-up and played by number.
 #pragma once
 
+#include <string>
 #include <vector>
 
 enum SoundNumber { SOUND_JUMP = 0, SOUND_WALK, SOUND_WATER, SOUND_ALARM, SOUND_POP, SOUND_SWITCH };
@@ -17,4 +18,21 @@ void sound_init(char** argv);
 SoundClip* sound_load(const char* fileName);
 void sound_cleanup();
 
+bool sound_isAvailable();  // the audio toolkit started: there is a device to play on
+
 void sound_play(int number);
+
+// Background music, on one looping source of its own apart from the six
+// effects. Naming the theme that already plays lets it go on undisturbed.
+extern unsigned int musicSource;  // OpenAL source of the music, 0 until the first theme with a device
+extern bool musicMuted;           // M turned the music off, for the rest of the run
+extern std::string musicTheme;    // file of the theme playing (silently while muted), "" when none
+
+int music_volume();  // "musicVolume" of config.xml, 0 to 100; 60 for files without it
+const char* music_themeForLevel(int level);
+void music_play(const char* fileName);
+void music_stop();
+void music_cleanup();  // called by sound_cleanup, before the audio device closes
+
+void music_toggleMute();
+void music_followMuteKey(bool keyDown);  // each frame: toggles when the key goes down

@@ -114,6 +114,8 @@ public:
     // Frame index of the first sound at or after frame, or -1.
     int64_t firstSoundFrom(uint64_t frame, double threshold = 0.01) const;
     double peak() const;
+    // One frame's sample, -1..1; 0 past the end.
+    float sample(uint64_t frame, int channel = 0) const;
 
 private:
     int sampleRate_ = 0;

@@ -309,6 +309,11 @@ double SoundCapture::peak() const {
     return peak;
 }
 
+float SoundCapture::sample(uint64_t frame, int channel) const {
+    uint64_t index = frame * static_cast<uint64_t>(channels_) + static_cast<uint64_t>(channel);
+    return channel < channels_ && index < samples_.size() ? samples_[index] : 0.0f;
+}
+
 // ---------------------------------------------------------------- Processes
 
 std::vector<std::string> environmentWith(const std::vector<std::pair<std::string, std::string>>& set,

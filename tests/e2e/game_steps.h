@@ -26,4 +26,16 @@ void pressAndSettle(GameHarness& game, const std::string& key, int settleMs = 25
 
 std::vector<std::string> linesStartingWith(const std::string& text, const std::string& prefix);
 
+// Music: a theme's samples read from the game's data folder (16-bit mono
+// WAV, "music/menu.wav"), and where in it the captured sound at a frame is.
+// The capture is the theme scaled by the music's gain, so a correlation
+// near 1 names the theme, and the position says how far it has played.
+struct ThemeMatch {
+    double correlation = 0;  // of the best place, 1 for the same sound
+    uint64_t position = 0;   // theme sample matching the captured frame
+    double scale = 0;        // captured level over the theme's own
+};
+std::vector<float> readTheme(const GameHarness& game, const std::string& file);
+ThemeMatch matchTheme(const SoundCapture& capture, uint64_t frame, const std::vector<float>& theme);
+
 }  // namespace e2e

@@ -324,6 +324,7 @@ TEST(LevelList, WheelScrollsALongListAndStopsAtBothEnds) {
 TEST(MenuSound, TheSwitchSoundFollowsAnActiveLineButNotTheBlankOne) {
     GameHarness game;
     useWindowedSize(game);
+    game.setConfigValue("musicVolume", "0");  // only the effects are listened to
     ASSERT_TRUE(startToTitleScreen(game));
     pressAndSettle(game, "o");  // keys are silent
 

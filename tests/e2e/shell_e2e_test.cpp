@@ -282,6 +282,7 @@ TEST(RunEnd, ValidatingTheOptionsRestartsTheProgram) {
 TEST(Sound, ClickOnAnActiveMenuLinePlaysTheSwitchSound) {
     GameHarness game;
     useWindowedSize(game, 800, 600);
+    game.setConfigValue("musicVolume", "0");  // only the effects are listened to
     ASSERT_TRUE(startToTitleScreen(game));
     openOptionsScreen(game);  // keys play no sound
 

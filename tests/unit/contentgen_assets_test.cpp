@@ -3,7 +3,8 @@
 // balloon font through the marker scan of the balloon code, the pictures as
 // engine textures, the menu pictures against the menu's layout arithmetic at
 // every resolution of the options, the skybox faces against each other, the
-// sounds through ALUT; and two runs of the generators give the same bytes.
+// sounds and the music through ALUT, the music's loops at their seams; and
+// two runs of the generators give the same bytes.
 #include "contentgen.h"
 
 #include <AL/al.h>
@@ -693,6 +694,105 @@ TEST_F(GeneratedSounds, AlutLoadsEverySoundIntoAMonoSixteenBitBuffer) {
 }
 
 // ---------------------------------------------------------------------------
+// Music.
+
+class GeneratedMusic : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder = freshFolder("music");
+        contentgen::generateMusic(folder);
+    }
+    static void TearDownTestSuite() { fs::remove_all(folder); }
+    static Wave theme(const std::string& name) { return parseWave(readBytes(folder + "/music/" + name + ".wav")); }
+    static std::string folder;
+};
+std::string GeneratedMusic::folder;
+
+namespace {
+
+const char* const themeNames[] = {"menu", "meadow", "hollow"};
+
+double rootMeanSquare(const std::vector<int16_t>& samples, size_t first, size_t count) {
+    double energy = 0;
+    for (size_t i = first; i < first + count; ++i) energy += double(samples[i]) * samples[i];
+    return std::sqrt(energy / double(count));
+}
+
+// The size of step from one sample to the next that only `share` of the
+// loop's steps exceed.
+double stepExceededBy(const std::vector<int16_t>& s, double share) {
+    std::vector<int> steps;
+    for (size_t i = 1; i < s.size(); ++i) steps.push_back(std::abs(s[i] - s[i - 1]));
+    const size_t rank = size_t(double(steps.size()) * (1 - share));
+    std::nth_element(steps.begin(), steps.begin() + long(rank), steps.end());
+    return steps[rank];
+}
+
+}  // namespace
+
+TEST_F(GeneratedMusic, EachThemeIsAMonoSixteenBitLoopOfFortyToNinetySecondsUnderTheEffects) {
+    int quietestEffect = 32767;
+    for (const char* name : {"jump", "walk", "water", "alarm", "pop", "switch"}) {
+        const std::string path = folder + "/sounds/" + name + ".wav";
+        if (!fs::exists(path)) contentgen::generateSounds(folder);
+        int peak = 0;
+        for (int16_t v : parseWave(readBytes(path)).samples) peak = std::max(peak, std::abs(int(v)));
+        quietestEffect = std::min(quietestEffect, peak);
+    }
+    std::map<std::string, std::vector<int16_t>> heard;
+    for (const char* name : themeNames) {
+        SCOPED_TRACE(name);
+        const Wave wave = theme(name);
+        EXPECT_EQ(wave.format, 1);
+        EXPECT_EQ(wave.channels, 1);
+        EXPECT_EQ(wave.rate, 22050);
+        EXPECT_EQ(wave.bits, 16);
+        const double seconds = double(wave.samples.size()) / 22050;
+        EXPECT_GE(seconds, 40.0);
+        EXPECT_LE(seconds, 90.0);
+        ASSERT_GT(wave.samples.size(), 22050u);
+        int peak = 0;
+        for (int16_t v : wave.samples) peak = std::max(peak, std::abs(int(v)));
+        // At the shipped volume of 60 the music peaks below the quietest effect.
+        EXPECT_LT(peak * 0.6, quietestEffect);
+        EXPECT_GT(rootMeanSquare(wave.samples, 0, wave.samples.size()), 1000.0) << "hardly audible";
+        for (const auto& other : heard) EXPECT_NE(other.second, wave.samples) << "same as " << other.first;
+        heard[name] = wave.samples;
+    }
+}
+
+TEST_F(GeneratedMusic, TheLastAndFirstSamplesMeetWithoutAJumpAndNothingFadesAtTheSeam) {
+    for (const char* name : themeNames) {
+        SCOPED_TRACE(name);
+        const std::vector<int16_t> s = theme(name).samples;
+        ASSERT_GT(s.size(), 44100u);
+        const size_t n = s.size();
+        // Played round, the last sample is followed by the first: that step,
+        // and the bend around it, must look like any other in the music.
+        const double usualStep = stepExceededBy(s, 0.001);
+        EXPECT_LE(std::abs(s[0] - s[n - 1]), usualStep) << "last " << s[n - 1] << ", first " << s[0];
+        const int bendBefore = std::abs(s[n - 2] - 2 * s[n - 1] + s[0]);
+        const int bendAfter = std::abs(s[n - 1] - 2 * s[0] + s[1]);
+        EXPECT_LE(std::max(bendBefore, bendAfter), usualStep);
+        // A loop that met at silence would leave a gap each time round.
+        const double whole = rootMeanSquare(s, 0, n);
+        EXPECT_GT(rootMeanSquare(s, 0, 22050), 0.3 * whole) << "the first second is faded";
+        EXPECT_GT(rootMeanSquare(s, n - 22050, 22050), 0.3 * whole) << "the last second is faded";
+    }
+}
+
+TEST_F(GeneratedMusic, AlutLoadsEveryTheme) {
+    ::setenv("ALSOFT_DRIVERS", "null", 1);
+    ASSERT_TRUE(alutInit(nullptr, nullptr)) << alutGetErrorString(alutGetError());
+    for (const char* name : themeNames) {
+        const ALuint buffer = alutCreateBufferFromFile((folder + "/music/" + name + ".wav").c_str());
+        EXPECT_NE(buffer, 0u) << name << ": " << alutGetErrorString(alutGetError());
+        alDeleteBuffers(1, &buffer);
+    }
+    alutExit();
+}
+
+// ---------------------------------------------------------------------------
 // Every file, twice.
 
 TEST(GeneratedAssets, TwoRunsWriteEveryFileWithTheSameBytes) {
@@ -702,6 +802,7 @@ TEST(GeneratedAssets, TwoRunsWriteEveryFileWithTheSameBytes) {
         contentgen::generateImages(folder);
         contentgen::generateSkyboxes(folder);
         contentgen::generateSounds(folder);
+        contentgen::generateMusic(folder);
     }
     const char* const expected[] = {"fontcourier.bmp",
                                     "fonthaettenschweiler.bmp",
@@ -722,6 +823,9 @@ TEST(GeneratedAssets, TwoRunsWriteEveryFileWithTheSameBytes) {
                                     "sounds/alarm.wav",
                                     "sounds/pop.wav",
                                     "sounds/switch.wav",
+                                    "music/menu.wav",
+                                    "music/meadow.wav",
+                                    "music/hollow.wav",
                                     "skybox/day/cloudy/all.jpg",
                                     "skybox/night/cloudy/all.jpg",
                                     "skybox/day/sunny/top.jpg",
@@ -748,7 +852,8 @@ TEST(GeneratedAssets, AFolderThatCannotBeWrittenIsReportedByFileName) {
     const std::string blocked = parent + "/data";
     std::ofstream(blocked) << "not a folder";
     for (void (*generate)(const std::string&) : {contentgen::generateFonts, contentgen::generateImages,
-                                                 contentgen::generateSkyboxes, contentgen::generateSounds}) {
+                                                 contentgen::generateSkyboxes, contentgen::generateSounds,
+                                                 contentgen::generateMusic}) {
         try {
             generate(blocked);
             ADD_FAILURE() << "no error";

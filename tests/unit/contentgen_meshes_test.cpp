@@ -450,7 +450,8 @@ TEST(ConfigFile, HoldsEveryKeyWithItsTypeInTheGamesLayout) {
                         {"shadows", "int", "0"},                  {"createMipMap", "int", "1"},
                         {"isRelease", "int", "1"},                {"light", "int", "0"},
                         {"language", "int", "0"},                 {"meshPlayerMode", "int", "0"},
-                        {"activeCameraCollision", "int", "1"},    {"rotationSpeedX", "double", "1.000000"},
+                        {"activeCameraCollision", "int", "1"},    {"musicVolume", "int", "60"},
+                        {"rotationSpeedX", "double", "1.000000"},
                         {"rotationSpeedY", "double", "1.000000"}};
     Engine engine(CONTENT_SOURCE_DIR);
     io::IXMLReader* xml = engine.device->getFileSystem()->createXMLReader("config.xml");

@@ -175,6 +175,26 @@ TEST_F(SettingsTest, GettersStopOnAMissingKeyOrAnotherType) {
     for (const Case& c : cases) EXPECT_EXIT(c.get(), ExitedWithCode(1), testing::Eq(c.message)) << c.message;
 }
 
+TEST_F(SettingsTest, TheGetterWithAFallbackTakesItOnlyForAnAbsentKey) {
+    // A config.xml of an earlier version: no musicVolume in it.
+    writeFile("config.xml", sampleConfig);
+    settings_readFile();
+    EXPECT_EQ(settings_getIntValueOr("musicVolume", 60), 60);
+    EXPECT_EQ(settingsCount, 4) << "asking added the key";
+    EXPECT_EQ(settings_getIntValueOr("windowSizeX", 60), 800);
+
+    settings_setIntValue("musicVolume", 0);
+    EXPECT_EQ(settings_getIntValueOr("musicVolume", 60), 0);
+    settings_writeFile();
+    settings_create(100);
+    settings_readFile();
+    EXPECT_EQ(settings_getIntValueOr("musicVolume", 60), 0) << "the key was not written back";
+
+    settings_setStringValue("musicVolume", "loud");
+    EXPECT_EXIT(settings_getIntValueOr("musicVolume", 60), ExitedWithCode(1),
+                testing::Eq("CRITICAL ERROR : settings_getIntValue : setting musicVolume is not an int\n"));
+}
+
 TEST_F(SettingsTest, AMissingFileIsFatal) {
     EXPECT_EXIT(settings_readFile(), ExitedWithCode(1),
                 testing::Eq("CRITICAL ERROR : unable to open (readonly) settings file config.xml\n"));

@@ -1,8 +1,13 @@
 // Sound effects: the load lines, a missing file, a sound that really reaches
 // the output (openal-soft writing a WAV file), and a machine without audio.
+// Music: its own looping source, a theme named again going on, the volume
+// setting, the mute key, and missing themes or device.
 #include "fixtures.h"
 
+#include "settings/settings.h"
 #include "sound/sound.h"
+
+#include <AL/al.h>
 
 #include <gtest/gtest.h>
 
@@ -10,15 +15,18 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <thread>
+#include <unistd.h>
 
 using testing::ExitedWithCode;
 
 namespace {
 
 // A short 16-bit mono tone.
-std::string toneWav() {
-    const int rate = 22050, samples = 4410;
+std::string toneWav(int samples = 4410) {
+    const int rate = 22050;
     auto le = [](uint32_t value, int bytes) {
         std::string out;
         for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
@@ -49,18 +57,30 @@ bool anySound(const std::vector<int16_t>& samples, size_t from = 0) {
     return false;
 }
 
+// openal-soft reads its configuration once per process, so every case
+// writes to the same capture file, outside the cases' own folders.
+struct CaptureFiles {
+    std::string folder = (std::filesystem::temp_directory_path() / ("ambergrove_sound_" + std::to_string(getpid()))).string();
+    std::string wav = folder + "/out.wav";
+    std::string conf = folder + "/alsoft.conf";
+    CaptureFiles() {
+        std::filesystem::create_directories(folder);
+        std::ofstream(conf) << "[general]\ndrivers=wave\nchannels=mono\nsample-type=int16\nfrequency=22050\n"
+                               "[wave]\nfile=" << wav << "\n";
+    }
+    ~CaptureFiles() { std::filesystem::remove_all(folder); }
+};
+const CaptureFiles captureFiles;
+
 class SoundTest : public testing::Test {
 protected:
     void SetUp() override {
         for (const char* name : {"jump", "walk", "water", "alarm", "switch"})
             writeFile(std::string("sounds/") + name + ".wav", toneWav());  // no pop.wav
-        wavPath = folder.path() + "/out.wav";
-        writeFile("alsoft.conf", "[general]\ndrivers=wave\nchannels=mono\nsample-type=int16\nfrequency=22050\n"
-                                 "[wave]\nfile=" + wavPath + "\n");
-        setenv("ALSOFT_CONF", (folder.path() + "/alsoft.conf").c_str(), 1);
+        setenv("ALSOFT_CONF", captureFiles.conf.c_str(), 1);
     }
     TemporaryWorkingFolder folder;
-    std::string wavPath;
+    std::string wavPath = captureFiles.wav;
     char programName[16] = "sound_test";
     char* arguments[2] = {programName, nullptr};
 };
@@ -112,6 +132,189 @@ TEST_F(SoundTest, WithoutAnAudioDeviceTheGameGoesOnSilently) {
         testing::Eq("Loaded sound: sounds/jump.wav;0;0\nLoaded sound: sounds/walk.wav;0;0\n"
                     "Loaded sound: sounds/water.wav;0;0\nLoaded sound: sounds/alarm.wav;0;0\n"
                     "Loaded sound: sounds/pop.wav;0;0\nLoaded sound: sounds/switch.wav;0;0\n"));
+}
+
+// ---------------------------------------------------------------- music
+
+class MusicTest : public SoundTest {
+protected:
+    void SetUp() override {
+        SoundTest::SetUp();
+        settings_create(100);
+        writeFile("music/first.wav", toneWav(22050));
+        writeFile("music/second.wav", toneWav(11025));
+    }
+    void TearDown() override {
+        sound_cleanup();
+        musicMuted = false;
+    }
+    // Starts the audio with the six effects, their load lines kept out of the way.
+    void startAudio() {
+        testing::internal::CaptureStdout();
+        sound_init(arguments);
+        testing::internal::GetCapturedStdout();
+    }
+    static ALint sourceValue(ALenum property) {
+        ALint value = 0;
+        alGetSourcei(musicSource, property, &value);
+        return value;
+    }
+    static float gain() {
+        float value = -1;
+        alGetSourcef(musicSource, AL_GAIN, &value);
+        return value;
+    }
+};
+
+TEST_F(MusicTest, AThemeLoopsOnASourceOfItsOwnAndReachesTheOutput) {
+    startAudio();
+    music_play("music/first.wav");
+    ASSERT_NE(musicSource, 0u);
+    for (SoundClip* clip : sounds) EXPECT_NE(clip->source, musicSource);
+    EXPECT_EQ(sourceValue(AL_LOOPING), AL_TRUE);
+    EXPECT_EQ(sourceValue(AL_SOURCE_STATE), AL_PLAYING);
+    for (SoundClip* clip : sounds) {
+        ALint state = 0;
+        alGetSourcei(clip->source, AL_SOURCE_STATE, &state);
+        EXPECT_NE(state, AL_PLAYING) << "an effect plays with the music";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_TRUE(anySound(capturedSamples(wavPath)));
+    EXPECT_EQ(musicTheme, "music/first.wav");
+}
+
+TEST_F(MusicTest, NamingThePlayingThemeAgainLetsItGoOnAndAnotherThemeStartsAfresh) {
+    startAudio();
+    music_play("music/first.wav");
+    ALint firstBuffer = sourceValue(AL_BUFFER);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ALint before = sourceValue(AL_SAMPLE_OFFSET);
+    EXPECT_GT(before, 0);
+    music_play("music/first.wav");  // the level restarts
+    EXPECT_GE(sourceValue(AL_SAMPLE_OFFSET), before) << "the theme began again";
+    EXPECT_EQ(sourceValue(AL_BUFFER), firstBuffer);
+
+    music_play("music/second.wav");
+    EXPECT_NE(sourceValue(AL_BUFFER), firstBuffer);
+    EXPECT_LT(sourceValue(AL_SAMPLE_OFFSET), before);
+    EXPECT_EQ(sourceValue(AL_SOURCE_STATE), AL_PLAYING);
+
+    // A theme ends only when told, and comes back from its start.
+    music_stop();
+    EXPECT_EQ(sourceValue(AL_SOURCE_STATE), AL_STOPPED);
+    EXPECT_EQ(musicTheme, "");
+    music_play("music/second.wav");
+    EXPECT_EQ(sourceValue(AL_SOURCE_STATE), AL_PLAYING);
+}
+
+TEST_F(MusicTest, TheVolumeSettingSetsTheGainAndFilesWithoutItPlayAtSixty) {
+    struct Case {
+        bool present;
+        int value;
+        float gain;
+    };
+    const Case cases[] = {{false, 0, 0.6f}, {true, 60, 0.6f}, {true, 0, 0.0f}, {true, 100, 1.0f},
+                          {true, 35, 0.35f}, {true, 250, 1.0f}, {true, -20, 0.0f}};
+    startAudio();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.present ? std::to_string(c.value) : "no key");
+        settings_create(100);
+        if (c.present) settings_setIntValue("musicVolume", c.value);
+        music_stop();
+        music_play("music/first.wav");
+        EXPECT_FLOAT_EQ(gain(), c.gain);
+    }
+}
+
+TEST_F(MusicTest, TheMuteKeyTogglesOnceForEachPressAndTheThemeGoesOnWhereItPaused) {
+    startAudio();
+    music_play("music/first.wav");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (int frame = 0; frame < 5; ++frame) music_followMuteKey(true);  // held across frames
+    EXPECT_TRUE(musicMuted);
+    EXPECT_EQ(sourceValue(AL_SOURCE_STATE), AL_PAUSED);
+    ALint paused = sourceValue(AL_SAMPLE_OFFSET);
+    EXPECT_GT(paused, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(sourceValue(AL_SAMPLE_OFFSET), paused);
+
+    music_followMuteKey(false);
+    music_followMuteKey(true);
+    EXPECT_FALSE(musicMuted);
+    EXPECT_EQ(sourceValue(AL_SOURCE_STATE), AL_PLAYING);
+    EXPECT_GE(sourceValue(AL_SAMPLE_OFFSET), paused);
+
+    // Muted, a new theme waits in silence until the music is turned on.
+    music_followMuteKey(false);
+    music_followMuteKey(true);
+    music_play("music/second.wav");
+    EXPECT_NE(sourceValue(AL_SOURCE_STATE), AL_PLAYING);
+    music_stop();
+    music_play("music/first.wav");
+    EXPECT_NE(sourceValue(AL_SOURCE_STATE), AL_PLAYING);
+    music_toggleMute();
+    EXPECT_EQ(sourceValue(AL_SOURCE_STATE), AL_PLAYING);
+}
+
+TEST_F(MusicTest, AMissingOrUnreadableThemeIsSilentWithOneWarningLine) {
+    writeFile("music/broken.wav", "RIFF this is not a sound");
+    startAudio();
+    testing::internal::CaptureStdout();
+    for (int round = 0; round < 2; ++round) {
+        music_play("music/absent.wav");
+        EXPECT_NE(sourceValue(AL_SOURCE_STATE), AL_PLAYING);
+        music_play("music/broken.wav");
+        EXPECT_NE(sourceValue(AL_SOURCE_STATE), AL_PLAYING);
+        music_toggleMute();
+        music_toggleMute();
+        EXPECT_NE(sourceValue(AL_SOURCE_STATE), AL_PLAYING);
+        music_play("music/first.wav");
+        EXPECT_EQ(sourceValue(AL_SOURCE_STATE), AL_PLAYING);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Warning: cannot read the music music/absent.wav, it stays silent\n"
+              "Warning: cannot read the music music/broken.wav, it stays silent\n");
+}
+
+TEST_F(MusicTest, CleanupReleasesTheMusicBeforeTheDeviceCloses) {
+    startAudio();
+    music_play("music/first.wav");
+    sound_cleanup();
+    EXPECT_EQ(musicSource, 0u);
+    EXPECT_EQ(musicTheme, "");
+    // The toolkit starts again cleanly, as it does for a restarted game.
+    startAudio();
+    music_play("music/first.wav");
+    EXPECT_EQ(sourceValue(AL_SOURCE_STATE), AL_PLAYING);
+}
+
+TEST_F(MusicTest, WithoutAnAudioDeviceTheMusicWarnsOnceAndTheGameGoesOn) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("ALSOFT_DRIVERS", "no-such-backend", 1);
+            unsetenv("ALSOFT_CONF");
+            testing::internal::CaptureStdout();
+            sound_init(arguments);
+            testing::internal::GetCapturedStdout();
+            testing::internal::CaptureStdout();
+            music_play("music/first.wav");
+            music_toggleMute();
+            music_stop();
+            music_play("music/second.wav");
+            sound_cleanup();
+            std::fprintf(stderr, "%s", testing::internal::GetCapturedStdout().c_str());
+            std::exit(musicSource == 0 ? 0 : 1);
+        },
+        ExitedWithCode(0), testing::Eq("Warning: no audio device, the music stays silent\n"));
+}
+
+TEST(MusicThemes, LevelsTakeTurnsByGroupsOfThree) {
+    const std::pair<int, const char*> cases[] = {
+        {1, "music/meadow.wav"}, {2, "music/meadow.wav"}, {3, "music/meadow.wav"}, {4, "music/hollow.wav"},
+        {6, "music/hollow.wav"}, {7, "music/meadow.wav"}, {10, "music/hollow.wav"}, {0, "music/meadow.wav"},
+    };
+    for (const auto& c : cases) EXPECT_STREQ(music_themeForLevel(c.first), c.second) << "level " << c.first;
 }
 
 }  // namespace

@@ -51,6 +51,7 @@ void generateFonts(const std::string& dataDir);     // fontcourier.bmp, fonthaet
 void generateImages(const std::string& dataDir);    // menu images, HUD icons, intro, water, balloon, light
 void generateSkyboxes(const std::string& dataDir);  // skybox/day and skybox/night
 void generateSounds(const std::string& dataDir);    // sounds/*.wav
+void generateMusic(const std::string& dataDir);     // music/menu.wav, music/meadow.wav, music/hollow.wav
 void generateMeshes(const std::string& dataDir);    // every .3ds file and the textures the meshes use
 
 }  // namespace contentgen

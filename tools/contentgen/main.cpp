@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
         contentgen::generateImages(dataDir);
         contentgen::generateSkyboxes(dataDir);
         contentgen::generateSounds(dataDir);
+        contentgen::generateMusic(dataDir);
         contentgen::generateMeshes(dataDir);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "contentgen: %s\n", failure.what());
