@@ -42,9 +42,11 @@ static void requireFile(const char* fileName) {
 }
 
 // The drawing needs every texture's size, so a file that exists but does
-// not decode ends the program here rather than later in a frame.
+// not decode ends the program here rather than later in a frame. A picture
+// the engine's loader would crash on counts as missing.
 static video::ITexture* loadMenuTexture(const char* fileName) {
     requireFile(fileName);
+    if (!system_isLoadableBmp(fileName)) system_criticalErrorFormat(missingFileFormat, fileName);
     video::ITexture* texture = driver->getTexture(fileName);
     if (!texture) system_criticalErrorFormat("menu_preload : unable to load the image %s", fileName);
     return texture;
@@ -59,6 +61,12 @@ void menu_preload(gui::IGUIFont* guiFont) {
     bool quiet = quietConsole();
     if (!quiet) std::printf("\nPreloading menu ...\n");
     menuFont = guiFont;
+
+    // The menu's pictures are only drawn in 2D, where the software renderer
+    // takes any size; left to itself it would shrink a picture whose sides
+    // are not powers of two, and draw it cut short.
+    bool anySize = driver->getTextureCreationFlag(video::ETCF_ALLOW_NON_POWER_2);
+    driver->setTextureCreationFlag(video::ETCF_ALLOW_NON_POWER_2, true);
 
     if (!quiet) std::printf(" Loading title texture ...\n");
     textureTitle = loadMenuTexture("title.bmp");
@@ -75,6 +83,7 @@ void menu_preload(gui::IGUIFont* guiFont) {
     if (!quiet) std::printf(" Loading mouse texture ...\n");
     textureMouse = loadMenuTexture("mouse.bmp");
     makeWhiteTransparent(textureMouse);
+    driver->setTextureCreationFlag(video::ETCF_ALLOW_NON_POWER_2, anySize);
 
     if (!quiet) std::printf("Preloading finished.\n");
 }

@@ -10,16 +10,14 @@
 
 static const char* const savesFile = "saves.dat";
 
-// The whole file's bytes; empty when it does not exist or cannot be read.
+// A million levels; anything bigger is not a progress file.
+static const size_t largestSavesFile = 4 * 1024 * 1024;
+
+// The whole file's bytes; empty when it does not exist or cannot be read
+// (a folder of that name among them), as for a fresh installation.
 static std::vector<unsigned char> readSavesFile() {
     std::vector<unsigned char> bytes;
-    irr::io::IFileSystem* files = device->getFileSystem();
-    if (!files->existFile(savesFile)) return bytes;
-    irr::io::IReadFile* file = files->createAndOpenFile(savesFile);
-    if (!file) return bytes;
-    bytes.resize(static_cast<size_t>(file->getSize()));
-    bytes.resize(static_cast<size_t>(file->read(bytes.data(), static_cast<irr::u32>(bytes.size()))));
-    file->drop();
+    if (device->getFileSystem()->existFile(savesFile)) system_readWholeFile(savesFile, largestSavesFile, bytes);
     return bytes;
 }
 
@@ -61,6 +59,6 @@ void saves_record(int level, int lives) {
 
     std::vector<unsigned char> out(entries.size() * 4);
     for (size_t i = 0; i < entries.size(); ++i) encodeEntry(entries[i], &out[4 * i]);
-    if (!platform_writeFileAtomically(savesFile, out.data(), out.size()))
+    if (!platform_writeFile(savesFile, out.data(), out.size()))
         std::fprintf(stderr, "Warning : cannot write %s, progress is not saved\n", savesFile);
 }

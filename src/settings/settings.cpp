@@ -194,7 +194,7 @@ void settings_writeFile() {
     }
     out += "\t\t/>\r\n\t</config>\r\n";
 
-    if (!platform_writeFileAtomically(settingsFile, out.data(), out.size())) {
+    if (!platform_writeFile(settingsFile, out.data(), out.size())) {
         std::fprintf(stderr, "%s :", settingsFile);
         system_criticalError("unable to open (writeonly) settings file");
     }

@@ -26,8 +26,16 @@ irr::video::E_DRIVER_TYPE system_GetDriverType(int driverType) {
         case 2: return irr::video::EDT_OPENGL;
         case 3: return irr::video::EDT_DIRECT3D8;
         case 4: return irr::video::EDT_DIRECT3D9;
+#ifdef _WIN32
         case 5: return irr::video::EDT_DIRECT3D8;
         case 6: return irr::video::EDT_DIRECT3D9;
+#else
+        // The options screen promises OpenGL for 6 where there is no
+        // Direct3D; a value that could never make a device would lock the
+        // player out of the menu that set it.
+        case 5: return irr::video::EDT_OPENGL;
+        case 6: return irr::video::EDT_OPENGL;
+#endif
         case 7: return irr::video::EDT_BURNINGSVIDEO;
         default: system_criticalError("system_GetDriverType : unknown value");
     }

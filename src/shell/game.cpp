@@ -30,6 +30,18 @@ static void readSettingsWithThrowAwayDevice() {
     device = nullptr;
 }
 
+// The largest frame the drivers draw; X itself makes no window of 0 pixels.
+static const int largestWindowSide = 16384;
+
+// A window side from the settings, refused before the engine tries to open
+// a window it cannot have (an X error for 0, a crash for a huge size).
+static int windowSide(const char* key) {
+    int side = settings_getIntValue(key);
+    if (side < 1 || side > largestWindowSide)
+        system_criticalErrorFormat("config.xml : %s must be a window size from 1 to 16384 pixels", key);
+    return side;
+}
+
 static void createDeviceFromSettings() {
     irr::core::stringw caption = settings_getStringValue("applicationTitle");
     irr::video::E_DRIVER_TYPE driverType = system_GetDriverType(settings_getIntValue("driverType"));
@@ -37,8 +49,8 @@ static void createDeviceFromSettings() {
     bool shadows = settings_getIntValue("shadows") != 0;
     int bits = settings_getIntValue("displayBits");
     bool fullscreen = settings_getIntValue("isFullscreen") != 0;
-    int height = settings_getIntValue("windowSizeY");
-    int width = settings_getIntValue("windowSizeX");
+    int height = windowSide("windowSizeY");
+    int width = windowSide("windowSizeX");
     system_createDevice(driverType, bits, fullscreen, width, height, shadows, mipMaps, caption.c_str());
     // The engine's own information lines are progress messages too.
     if (quiet()) device->getLogger()->setLogLevel(irr::ELL_WARNING);
@@ -49,11 +61,13 @@ void system_loadGuiFont() {
         system_criticalErrorFormat("Can't find this file : %s", "fontcourier.bmp");
     irr::gui::IGUISkin* skin = guiEnvironment->getSkin();
     // The engine reads a font file as XML before it takes it as a picture;
-    // a file its XML reader would run off the end of counts as a font that
-    // does not load, and the skin keeps its own.
+    // a file its XML reader would run off the end of, or a picture its BMP
+    // loader would crash on, counts as a font that does not load, and the
+    // skin keeps its own.
     irr::io::IXMLReader* xmlCheck = system_createXMLReader("fontcourier.bmp");
     if (!xmlCheck) return;
     xmlCheck->drop();
+    if (!system_isLoadableBmp("fontcourier.bmp")) return;
     font = guiEnvironment->getFont("fontcourier.bmp");
     if (font) skin->setFont(font);
 }

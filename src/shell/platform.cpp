@@ -1,9 +1,12 @@
 // The few calls that differ between Linux and Windows.
 #include "shell/platform.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #ifdef _WIN32
 #include <io.h>
@@ -11,6 +14,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -31,24 +35,80 @@ void platform_exec(const char* file, char* const* arguments) {
 #endif
 }
 
-bool platform_writeFileAtomically(const char* path, const void* bytes, size_t size) {
-    std::string temporary = std::string(path) + ".new";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) return false;
-    bool written = std::fwrite(bytes, 1, size, file) == size && std::fflush(file) == 0;
-#ifdef _WIN32
-    written = written && _commit(_fileno(file)) == 0;
-#else
-    written = written && fsync(fileno(file)) == 0;
-#endif
-    written = std::fclose(file) == 0 && written;
-    if (written) {
-#ifdef _WIN32
-        written = MoveFileExA(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-#else
-        written = std::rename(temporary.c_str(), path) == 0;
-#endif
+// The file a path stands for: the path itself, or the file its symbolic
+// links lead to (which need not exist yet).
+static std::filesystem::path fileBehindLinks(const char* path) {
+    namespace fs = std::filesystem;
+    fs::path file = path;
+    std::error_code error;
+    for (int hops = 0; hops < 40 && fs::is_symlink(file, error); ++hops) {
+        fs::path next = fs::read_symlink(file, error);
+        if (error) break;
+        file = next.is_absolute() ? next : file.parent_path() / next;
     }
+    return file;
+}
+
+static bool flushToDisk(std::FILE* file) {
+    if (std::fflush(file) != 0) return false;
+#ifdef _WIN32
+    return _commit(_fileno(file)) == 0;
+#else
+    return fsync(fileno(file)) == 0;
+#endif
+}
+
+static bool writeAndClose(std::FILE* file, const void* bytes, size_t size) {
+    bool written = std::fwrite(bytes, 1, size, file) == size && flushToDisk(file);
+    return std::fclose(file) == 0 && written;
+}
+
+static bool writeInPlace(const std::string& path, const void* bytes, size_t size) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    return file && writeAndClose(file, bytes, size);
+}
+
+#ifdef _WIN32
+
+bool platform_writeFile(const char* path, const void* bytes, size_t size) {
+    std::string file = fileBehindLinks(path).string();
+    if (_access(file.c_str(), 0) == 0 && _access(file.c_str(), 2) != 0) return false;  // read-only
+    std::string temporary = file + ".new";
+    std::FILE* out = std::fopen(temporary.c_str(), "wb");
+    if (!out) return errno == EACCES && writeInPlace(file, bytes, size);
+    bool written = writeAndClose(out, bytes, size) &&
+                   MoveFileExA(temporary.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
     if (!written) std::remove(temporary.c_str());
     return written;
 }
+
+#else
+
+static bool folderRefused(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+bool platform_writeFile(const char* path, const void* bytes, size_t size) {
+    std::string file = fileBehindLinks(path).string();
+    struct stat old;
+    bool exists = stat(file.c_str(), &old) == 0;
+    if (exists && (!S_ISREG(old.st_mode) || access(file.c_str(), W_OK) != 0)) return false;
+
+    std::string temporary = file + ".new";
+    int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (descriptor < 0) {
+        // A folder that takes no new file still lets a writable file change.
+        return folderRefused(errno) && exists && writeInPlace(file, bytes, size);
+    }
+    // The new file must take the old one's owner and rights, as if the old
+    // one had been written; where it cannot, the old one is written instead.
+    bool replaceable = !exists || (fchown(descriptor, old.st_uid, old.st_gid) == 0 &&
+                                   fchmod(descriptor, old.st_mode & 07777) == 0);
+    std::FILE* out = fdopen(descriptor, "wb");
+    if (!out) close(descriptor);
+    bool written = out && writeAndClose(out, bytes, size);
+    if (written && replaceable && std::rename(temporary.c_str(), file.c_str()) == 0) return true;
+    bool renameRefused = written && replaceable && folderRefused(errno);
+    std::remove(temporary.c_str());
+    return written && exists && (!replaceable || renameRefused) && writeInPlace(file, bytes, size);
+}
+
+#endif

@@ -11,7 +11,11 @@ void platform_pause();
 // shell does) with the given argument vector; returns only on failure.
 void platform_exec(const char* file, char* const* arguments);
 
-// Writes a whole file under a temporary name in the same folder and renames
-// it over the old one, so a crash never leaves a half-written file.
-// Returns false, leaving the old file alone, when it cannot be written.
-bool platform_writeFileAtomically(const char* path, const void* bytes, size_t size);
+// Writes a whole file with the same rights as writing it in place: a file
+// the user may not write is left alone, and a symbolic link keeps pointing
+// at its file, which gets the bytes. Where the folder allows a new file, the
+// bytes go to one beside the old file that then replaces it in one step, so
+// a crash never leaves a half-written file; otherwise the file is rewritten
+// where it stands. Returns false, leaving the old file alone, when it cannot
+// be written.
+bool platform_writeFile(const char* path, const void* bytes, size_t size);

@@ -65,6 +65,18 @@ void system_pumpAndRenderFrame(void (*draw)());
 // Draws a whole texture unscaled at a window position, keeping its alpha.
 void system_drawImage(irr::video::ITexture* texture, irr::core::position2d<irr::s32> position);
 
+// The whole of a file as the engine's file system reads it. False when it
+// cannot be opened or read to its end, or reports more than maxSize bytes
+// (a folder opened as a file reports a huge size).
+bool system_readWholeFile(const char* fileName, size_t maxSize, std::vector<unsigned char>& bytes);
+
+// Whether the engine's BMP loader can read the file safely: a BMP header
+// in a form that loader takes, a picture of a sane size, and pixel data,
+// palette and run-length codes that stay inside the file. The loader trusts
+// all of these and crashes on a damaged file, so every .bmp the game loads
+// is asked about first.
+bool system_isLoadableBmp(const char* fileName);
+
 // Opens one of the game's XML files with the engine's reader; null when it
 // cannot be opened or is cut off or damaged where that reader would run off
 // its text. When asked, also gives every element's attribute values in the
@@ -78,4 +90,5 @@ irr::io::IXMLReader* system_createXMLReader(const char* fileName, XmlAttributeVa
 [[noreturn]] void system_criticalError(const char* message);
 [[noreturn]] void system_criticalErrorFormat(const char* format, const char* argument);
 [[noreturn]] void system_quit();
-void system_restart(const char* programPath);
+// Runs the program again; when it cannot, says so and ends with status 1.
+[[noreturn]] void system_restart(const char* programPath);

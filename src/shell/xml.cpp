@@ -158,20 +158,15 @@ static bool readerStaysInsideText(const std::vector<uint32_t>& text, XmlAttribut
     }
 }
 
+// Far beyond any settings or level file; a bigger one is taken as damaged.
+static const size_t largestXmlFile = 64 * 1024 * 1024;
+
 irr::io::IXMLReader* system_createXMLReader(const char* fileName, XmlAttributeValues* attributeValues) {
-    irr::io::IFileSystem* files = device->getFileSystem();
-    irr::io::IReadFile* file = files->createAndOpenFile(fileName);
-    if (!file) return nullptr;
-    std::vector<unsigned char> bytes(static_cast<size_t>(file->getSize() > 0 ? file->getSize() : 0));
-    bool complete = file->read(bytes.data(), static_cast<irr::u32>(bytes.size())) == static_cast<irr::s32>(bytes.size());
+    std::vector<unsigned char> bytes;
     std::vector<uint32_t> characters;
     if (attributeValues) attributeValues->clear();
-    if (!complete || !readerCharacters(bytes, characters) || !readerStaysInsideText(characters, attributeValues)) {
-        file->drop();
+    if (!system_readWholeFile(fileName, largestXmlFile, bytes) || !readerCharacters(bytes, characters) ||
+        !readerStaysInsideText(characters, attributeValues))
         return nullptr;
-    }
-    file->seek(0);
-    irr::io::IXMLReader* reader = files->createXMLReader(file);
-    file->drop();
-    return reader;
+    return device->getFileSystem()->createXMLReader(fileName);
 }

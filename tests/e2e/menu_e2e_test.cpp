@@ -183,6 +183,29 @@ TEST(TitleScreen, QEndsTheRunWithStatusZeroAfterTheSoundsWereLoaded) {
         EXPECT_EQ(0u, lines[i].find(std::string("Loaded sound: sounds/") + files[i] + ".wav;")) << lines[i];
 }
 
+// Four wheel steps down on the title screen leave Play, Options and Quit on
+// their panel, so Quit still answers where it is drawn.
+TEST(TitleScreen, TheWheelLeavesTheLinesOnTheirPanel) {
+    GameHarness game;
+    useWindowedSize(game);
+    ASSERT_TRUE(startToTitleScreen(game));
+    Image textBack = Image::load(game.path("textback.bmp"));
+    ASSERT_FALSE(textBack.empty());
+    int panelLeft = windowWidth / 2 - textBack.width() / 2;
+    int panelTop = windowHeight - textBack.height() + 30;
+
+    game.moveMouse(windowWidth - 20, windowHeight / 2);  // off the lines, so none is grey
+    game.wheel(-4);
+    GameHarness::sleepMs(300);
+    Image shot = game.screenshot("title-after-wheel");
+    for (int line = 0; line < 3; ++line)
+        EXPECT_GT(shot.countPixels(white, Rect{panelLeft + 50, panelTop + 10 + 20 * line, 80, 20}), 10) << line;
+
+    game.click(panelLeft + 60, panelTop + 10 + 20 * 2 + 10);
+    ASSERT_TRUE(game.waitForExit(5.0)) << "Quit no longer answers where it was drawn";
+    EXPECT_EQ(0, game.exitStatus());
+}
+
 // ------------------------------------------------------------ options
 
 TEST(Options, ResolutionThenValidateRewritesConfigAndRestartsInTheNewSize) {

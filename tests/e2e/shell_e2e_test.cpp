@@ -163,7 +163,22 @@ INSTANTIATE_TEST_SUITE_P(
         FatalStartUp{"Direct3DOnLinux", [](GameHarness& g) { g.setConfigValue("driverType", "3"); },
                      "CRITICAL ERROR : Could not create selected driver. \n"},
         FatalStartUp{"GuiFontMissing", [](GameHarness& g) { g.removeFile("fontcourier.bmp"); },
-                     "CRITICAL ERROR : Can't find this file : fontcourier.bmp\n"}),
+                     "CRITICAL ERROR : Can't find this file : fontcourier.bmp\n"},
+        // Sizes no window can have: the height is read first.
+        FatalStartUp{"WindowSizeZero",
+                     [](GameHarness& g) {
+                         g.setConfigValue("windowSizeX", "0");
+                         g.setConfigValue("windowSizeY", "0");
+                     },
+                     "CRITICAL ERROR : config.xml : windowSizeY must be a window size from 1 to 16384 pixels\n"},
+        FatalStartUp{"WindowWidthZero", [](GameHarness& g) { g.setConfigValue("windowSizeX", "0"); },
+                     "CRITICAL ERROR : config.xml : windowSizeX must be a window size from 1 to 16384 pixels\n"},
+        FatalStartUp{"WindowSizeHuge",
+                     [](GameHarness& g) {
+                         g.setConfigValue("windowSizeX", "100000");
+                         g.setConfigValue("windowSizeY", "100000");
+                     },
+                     "CRITICAL ERROR : config.xml : windowSizeY must be a window size from 1 to 16384 pixels\n"}),
     [](const ::testing::TestParamInfo<FatalStartUp>& tested) { return std::string(tested.param.name); });
 
 // ------------------------------------------------------------ a normal run
@@ -275,6 +290,31 @@ TEST(RunEnd, ValidatingTheOptionsRestartsTheProgram) {
     size_t echoStart = second + banner.size();
     EXPECT_EQ("\"" + binary + "\" ", out.substr(echoStart, out.find('\n', echoStart) - echoStart));
     EXPECT_NE(std::string::npos, out.find("Getting settings from file config.xml\n", second));
+}
+
+// One click on the options screen's driver line gives driverType 6, "DirectX9
+// driver if Windows, OpenGl else"; after Validate the game starts again into
+// the menu, with OpenGL where there is no Direct3D.
+TEST(RunEnd, TheDriverLineThenValidateRestartsIntoTheMenu) {
+    GameHarness game;
+    useWindowedSize(game, 800, 600);
+    ASSERT_TRUE(startToTitleScreen(game));
+    openOptionsScreen(game);
+    const int driverLineY = 10 + 20 * 8 + 10;
+    game.click(optionsTextX, driverLineY);
+    GameHarness::sleepMs(200);
+    game.click(optionsTextX, optionsValidateY);
+
+    ASSERT_TRUE(game.waitForStandardOutput("Writing settings in file config.xml\n", 1, 10.0))
+        << "Validate did not write the settings";
+    EXPECT_EQ("6", game.configValue("driverType"));
+    game.waitForWindowGone(3.0);
+    ASSERT_TRUE(game.waitForWindow()) << "no window after the restart: " << game.standardError();
+    ASSERT_TRUE(game.waitForDrawnScreen());
+    game.screenshot("after-restart-driver-6");
+    ASSERT_TRUE(quitWithU(game));
+    EXPECT_EQ(0, game.exitStatus());
+    EXPECT_EQ("", game.standardError());
 }
 
 // ------------------------------------------------------------ sound

@@ -294,7 +294,7 @@ struct PictureExpectation {
 
 const PictureExpectation pictureTable[] = {
     {"title.bmp", 512, 128, Backdrop::WhiteKey},
-    {"textback.bmp", 256, 128, Backdrop::WhiteKey},
+    {"textback.bmp", 256, 172, Backdrop::WhiteKey},
     {"textback2.bmp", 512, 512, Backdrop::WhiteKey},
     {"honeysmall.bmp", 16, 16, Backdrop::WhiteKey},
     {"mouse.bmp", 32, 32, Backdrop::WhiteKey},
@@ -389,7 +389,20 @@ TEST_F(GeneratedImages, MenuPicturesFitTheTitleScreenAtEveryResolutionOfTheOptio
         const int backTop = panelTop - 40;
         EXPECT_EQ(backTop + back.height, screen.height - 10);
         EXPECT_GE(panelLeft, 0);
-        EXPECT_LE(20 + title.height, backTop) << "the title overlaps the panel";
+        // The menu offers to scroll a screen whose lines end less than 140
+        // pixels above the bottom: the title screen's three must never move.
+        EXPECT_LE(panelTop + 30 * 3 + 50, screen.height) << "the title screen would scroll";
+        // Where both pictures are drawn, one of them is see-through.
+        const int titleLeft = screen.width / 2 - title.width / 2;
+        int overlap = 0;
+        for (int y = 0; y < back.height; ++y)
+            for (int x = 0; x < back.width; ++x) {
+                const int tx = panelLeft + x - titleLeft, ty = backTop + y - 20;
+                if (!back.white(x, y) && tx >= 0 && ty >= 0 && tx < title.width && ty < title.height &&
+                    !title.white(tx, ty))
+                    ++overlap;
+            }
+        EXPECT_EQ(overlap, 0) << "the title overlaps the panel";
         // The hit area covers the three lines.
         for (int n = 0; n < 3; ++n) {
             const int lineTop = panelTop + 10 + 20 * n;

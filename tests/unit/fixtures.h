@@ -2,7 +2,10 @@
 // device on the null driver with a stopped timer, and file helpers.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 // Makes a new empty folder, makes it the working folder, and on destruction
 // goes back and removes it.
@@ -45,3 +48,24 @@ public:
 private:
     void* sink = nullptr;  // FILE* where the console device would print frames
 };
+
+// Gives up root's rights in a death test's child (to the user nobody), so
+// that file permissions apply to it as to a player; a no-op for other users.
+void becomeUnprivilegedUser();
+
+// A BMP file with the header fields given: the 54-byte header, the palette
+// (entries of 4 bytes) and the pixel bytes as they are. dataOffset and
+// dataSize left at their defaults take the real values.
+struct BmpFields {
+    uint32_t width = 2;
+    uint32_t height = 2;
+    uint16_t bitsPerPixel = 24;
+    uint32_t compression = 0;
+    int64_t dataOffset = -1;
+    int64_t dataSize = -1;
+};
+std::string bmpFile(const BmpFields& fields, int paletteEntries, const std::string& pixels);
+
+// Pictures the engine's BMP loader crashes on, each with a name: huge
+// sides, and run-length coding followed by random bytes.
+std::vector<std::pair<std::string, std::string>> crashingBmps();

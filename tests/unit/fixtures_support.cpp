@@ -4,6 +4,7 @@
 #include "shell/system.h"
 
 #include <cstdio>
+#include <grp.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -98,3 +99,48 @@ std::string readFile(const std::string& path) {
 }
 
 bool fileExists(const std::string& path) { return std::filesystem::exists(path); }
+
+void becomeUnprivilegedUser() {
+    if (geteuid() != 0) return;
+    const uid_t nobody = 65534;
+    if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0) std::abort();
+}
+
+static std::string littleEndian(uint64_t value, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+    return out;
+}
+
+std::string bmpFile(const BmpFields& fields, int paletteEntries, const std::string& pixels) {
+    uint64_t offset = fields.dataOffset >= 0 ? static_cast<uint64_t>(fields.dataOffset) : 54u + 4u * paletteEntries;
+    uint64_t dataSize = fields.dataSize >= 0 ? static_cast<uint64_t>(fields.dataSize) : pixels.size();
+    std::string palette;
+    for (int i = 0; i < paletteEntries; ++i) palette += littleEndian(0x00102030u * static_cast<uint32_t>(i % 8), 4);
+    return "BM" + littleEndian(54 + palette.size() + pixels.size(), 4) + littleEndian(0, 4) + littleEndian(offset, 4) +
+           littleEndian(40, 4) + littleEndian(fields.width, 4) + littleEndian(fields.height, 4) + littleEndian(1, 2) +
+           littleEndian(fields.bitsPerPixel, 2) + littleEndian(fields.compression, 4) + littleEndian(dataSize, 4) +
+           littleEndian(2835, 4) + littleEndian(2835, 4) + littleEndian(0, 4) + littleEndian(0, 4) + palette + pixels;
+}
+
+std::vector<std::pair<std::string, std::string>> crashingBmps() {
+    std::string noise;
+    uint32_t state = 12345;
+    for (int i = 0; i < 4096; ++i) {
+        state = state * 1103515245u + 12345u;
+        noise += static_cast<char>(state >> 16);
+    }
+    BmpFields wide, tall, square, runLength;
+    wide.width = 0x7fffffff;
+    wide.height = 1;
+    tall.width = 1;
+    tall.height = 0x7fffffff;
+    square.width = square.height = 65536;
+    runLength.width = runLength.height = 64;
+    runLength.bitsPerPixel = 8;
+    runLength.compression = 1;
+    return {{"width 0x7fffffff", bmpFile(wide, 0, std::string(64, '\x40'))},
+            {"height 0x7fffffff", bmpFile(tall, 0, std::string(64, '\x40'))},
+            {"65536 x 65536", bmpFile(square, 0, std::string(64, '\x40'))},
+            {"run-length coding of random bytes", bmpFile(runLength, 256, noise)}};
+}

@@ -143,38 +143,6 @@ std::string preloadQuietly() {
     return testing::internal::GetCapturedStdout();
 }
 
-// The engine's software renderer on the console device: it needs no
-// display, keeps every texture's size (the null driver's textures have
-// none, so the title screen's layout needs this one) and takes screenshots.
-class SoftwareDevice {
-public:
-    SoftwareDevice(int width, int height) {
-        SIrrlichtCreationParameters parameters;
-        parameters.DeviceType = EIDT_CONSOLE;
-        parameters.DriverType = video::EDT_BURNINGSVIDEO;
-        parameters.WindowSize = core::dimension2d<u32>(width, height);
-        sink = std::fopen("/dev/null", "w");
-        parameters.WindowId = sink;  // where the console device would print the frame
-        testing::internal::CaptureStdout();
-        device = createDeviceEx(parameters);
-        testing::internal::GetCapturedStdout();
-        if (!device) return;
-        driver = device->getVideoDriver();
-        sceneManager = device->getSceneManager();
-        guiEnvironment = device->getGUIEnvironment();
-        timer = device->getTimer();
-        screenWidth = width;
-        screenHeight = height;
-    }
-    ~SoftwareDevice() {
-        releaseEngineDevice();
-        std::fclose(sink);
-    }
-
-private:
-    std::FILE* sink = nullptr;
-};
-
 // Settings, menu images and the preload, on whichever engine the test
 // fixture below brings; the working folder is made before the engine.
 class MenuFixture : public testing::Test {
@@ -868,6 +836,21 @@ TEST_F(MenuTest, AMissingMenuFileStopsTheProgramWithItsName) {
     EXPECT_EXIT(menu_load(), ExitedWithCode(1), testing::Eq("CRITICAL ERROR : Can't find this file : mainmenu.3ds\n"));
 }
 
+// A menu picture the engine's BMP loader would crash on counts as missing.
+TEST_F(MenuTest, ADamagedMenuPictureStopsTheProgramAsAMissingOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto damaged = crashingBmps();
+    for (const char* file : {"title.bmp", "textback.bmp", "textback2.bmp", "honeysmall.bmp", "mouse.bmp"})
+        for (const auto& [name, bytes] : damaged) {
+            SCOPED_TRACE(std::string(file) + ", " + name);
+            writeMenuImages();
+            writeFile(file, bytes);
+            // The engine would take the pictures the fixture loaded from its cache.
+            EXPECT_EXIT((driver->removeAllTextures(), menu_preload(nullptr)), ExitedWithCode(1),
+                        testing::Eq(std::string("CRITICAL ERROR : Can't find this file : ") + file + "\n"));
+        }
+}
+
 // --- The switch sound, through openal-soft's null output ---
 
 std::string silentWav() {
@@ -1001,6 +984,23 @@ TEST_F(MenuPictureTest, LevelListShowsHoneyPerLifeAndGreysTheLineUnderThePointer
     EXPECT_EQ(pixel(250, 75), pointerColour);
     EXPECT_EQ(pixel(257, 82), pointerColour);
     EXPECT_NE(pixel(249, 74), pointerColour);
+}
+
+// The title screen's panel need not have sides that are powers of two (the
+// game's is taller, so that its lines never scroll); the software renderer
+// draws it whole, down to 10 pixels above the bottom of the window.
+TEST_F(MenuPictureTest, APanelOfAnySizeIsDrawnWhole) {
+    const video::SColor panelColour(255, 90, 30, 120);
+    writeImage("textback.bmp", 64, 44, panelColour);
+    driver->removeAllTextures();
+    preloadQuietly();
+    ASSERT_EQ(textureTextBack->getOriginalSize(), core::dimension2d<u32>(64, 44));
+    menuScreen = 0;
+    drawFrame();
+    // Drawn from x = 150 - 32 and y = 200 - 10 - 44.
+    EXPECT_EQ(pixel(130, 146), panelColour);
+    EXPECT_EQ(pixel(130, 189), panelColour) << "the panel's last row";
+    EXPECT_NE(pixel(130, 190), panelColour);
 }
 
 TEST_F(MenuPictureTest, CreditLineIsDrawnOverThePointerOnEveryScreen) {

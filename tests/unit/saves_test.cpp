@@ -1,13 +1,17 @@
-// Saved progress: loading saves.dat, recording a level, and a folder where
-// the file cannot be written.
+// Saved progress: loading saves.dat, recording a level, a folder where the
+// file cannot be written, and the rights a rewrite keeps.
 #include "fixtures.h"
 
 #include "saves/saves.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <sys/stat.h>
 #include <vector>
+
+using testing::ExitedWithCode;
 
 namespace {
 
@@ -72,6 +76,53 @@ TEST_F(SavesTest, AnUnwritableFileWarnsOnceAndKeepsTheOldProgress) {
     std::string warning = testing::internal::GetCapturedStderr();
     EXPECT_EQ(warning, "Warning : cannot write saves.dat, progress is not saved\n");
     EXPECT_EQ(readFile("saves.dat"), encode({3, 5}));
+}
+
+TEST_F(SavesTest, AFolderNamedSavesDatIsNoProgressAndStaysAFolder) {
+    std::filesystem::create_directory("saves.dat");
+    EXPECT_TRUE(loaded().empty());
+    testing::internal::CaptureStderr();
+    saves_record(1, 3);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning : cannot write saves.dat, progress is not saved\n");
+    EXPECT_TRUE(std::filesystem::is_directory("saves.dat"));
+}
+
+// The rewrite at every start and level start has the rights an in-place
+// write has; it runs as an ordinary user, for whom file rights apply.
+TEST_F(SavesTest, RecordingKeepsTheRightsOfTheFileAndItsFolder) {
+    auto recordAsPlayer = [] {
+        becomeUnprivilegedUser();
+        saves_record(3, 4);
+        std::exit(0);
+    };
+
+    // A writable file in a read-only folder: no warning, the level is saved.
+    writeFile("saves.dat", encode({3, 5}));
+    chmod("saves.dat", 0666);
+    chmod(".", 0555);
+    EXPECT_EXIT(recordAsPlayer(), ExitedWithCode(0), testing::Eq(""));
+    chmod(".", 0700);
+    EXPECT_EQ(readFile("saves.dat"), encode({3, 5, 4}));
+
+    // A read-only file in a writable folder: the warning, and the file as it was.
+    writeFile("saves.dat", encode({3, 5}));
+    chmod("saves.dat", 0444);
+    chmod(".", 0777);
+    EXPECT_EXIT(recordAsPlayer(), ExitedWithCode(0),
+                testing::Eq("Warning : cannot write saves.dat, progress is not saved\n"));
+    chmod(".", 0700);
+    EXPECT_EQ(readFile("saves.dat"), encode({3, 5}));
+    struct stat rights;
+    ASSERT_EQ(stat("saves.dat", &rights), 0);
+    EXPECT_EQ(rights.st_mode & 0777, 0444u);
+    std::filesystem::remove("saves.dat");
+
+    // A symbolic link: still a link, and its file holds the new progress.
+    writeFile("progress/mine.dat", encode({3, 5}));
+    std::filesystem::create_symlink("progress/mine.dat", "saves.dat");
+    saves_record(3, 4);
+    EXPECT_TRUE(std::filesystem::is_symlink("saves.dat"));
+    EXPECT_EQ(readFile("progress/mine.dat"), encode({3, 5, 4}));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 
 using testing::ExitedWithCode;
 
@@ -247,6 +248,57 @@ TEST_F(SettingsTest, OddButWholeFilesAreRead) {
         testing::internal::GetCapturedStdout();
         EXPECT_EQ(settings_getIntValue("light"), c.light) << testing::PrintToString(c.text);
     }
+}
+
+TEST_F(SettingsTest, AFolderNamedConfigXmlIsUnreadable) {
+    std::filesystem::create_directory("config.xml");
+    EXPECT_EXIT(settings_readFile(), ExitedWithCode(1),
+                testing::Eq("CRITICAL ERROR : unable to open (readonly) settings file config.xml\n"));
+}
+
+// Validate writes config.xml with the rights an in-place write has: the
+// player's own writable file in a folder that takes no new file, a file
+// the player may not write (refused, as the writer's critical error), and
+// a symbolic link, which keeps pointing at its file. The writes run as an
+// ordinary user, for whom file rights apply.
+TEST_F(SettingsTest, WritingKeepsTheRightsOfTheFileAndItsFolder) {
+    const std::string changed = "\t\t\twindowSizeX=\"1024\"";
+    settings_setIntValue("windowSizeX", 1024);
+    auto writeAsPlayer = [] {
+        becomeUnprivilegedUser();
+        settings_writeFile();
+        std::exit(0);
+    };
+
+    // A writable file in a read-only folder.
+    writeFile("config.xml", sampleConfig);
+    chmod("config.xml", 0666);
+    chmod(".", 0555);
+    EXPECT_EXIT(writeAsPlayer(), ExitedWithCode(0), testing::Eq(""));
+    chmod(".", 0700);
+    EXPECT_NE(readFile("config.xml").find(changed), std::string::npos) << readFile("config.xml");
+
+    // A read-only file in a writable folder.
+    writeFile("config.xml", sampleConfig);
+    chmod("config.xml", 0444);
+    chmod(".", 0777);
+    EXPECT_EXIT(writeAsPlayer(), ExitedWithCode(1),
+                testing::Eq("config.xml :CRITICAL ERROR : unable to open (writeonly) settings file \n"));
+    chmod(".", 0700);
+    EXPECT_EQ(readFile("config.xml"), sampleConfig);
+    struct stat rights;
+    ASSERT_EQ(stat("config.xml", &rights), 0);
+    EXPECT_EQ(rights.st_mode & 0777, 0444u);
+    std::filesystem::remove("config.xml");
+
+    // A symbolic link to the player's file elsewhere.
+    writeFile("settings/mine.xml", sampleConfig);
+    std::filesystem::create_symlink("settings/mine.xml", "config.xml");
+    testing::internal::CaptureStdout();
+    settings_writeFile();
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(std::filesystem::is_symlink("config.xml"));
+    EXPECT_NE(readFile("settings/mine.xml").find(changed), std::string::npos);
 }
 
 TEST_F(SettingsTest, AFailedWriteIsFatalAndLeavesTheOldFileWhole) {

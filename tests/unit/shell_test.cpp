@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sys/stat.h>
 
 using testing::ExitedWithCode;
@@ -71,10 +72,17 @@ TEST(EventReceiver, RecordsKeysButtonsPointerAndWheelAndPassesEverythingOn) {
 }
 
 TEST(DriverType, MapsTheSettingOntoTheEngineDrivers) {
+    // Off Windows, 5 and 6 give OpenGL, as the options screen's line for 6
+    // promises: one click there must not make a setting no start can use.
     const irr::video::E_DRIVER_TYPE expected[] = {
         irr::video::EDT_NULL,        irr::video::EDT_SOFTWARE,    irr::video::EDT_OPENGL,
-        irr::video::EDT_DIRECT3D8,   irr::video::EDT_DIRECT3D9,   irr::video::EDT_DIRECT3D8,
-        irr::video::EDT_DIRECT3D9,   irr::video::EDT_BURNINGSVIDEO,
+        irr::video::EDT_DIRECT3D8,   irr::video::EDT_DIRECT3D9,
+#ifdef _WIN32
+        irr::video::EDT_DIRECT3D8,   irr::video::EDT_DIRECT3D9,
+#else
+        irr::video::EDT_OPENGL,      irr::video::EDT_OPENGL,
+#endif
+        irr::video::EDT_BURNINGSVIDEO,
     };
     for (int value = 0; value < 8; ++value) EXPECT_EQ(system_GetDriverType(value), expected[value]) << value;
     for (int value : {8, -1, 1000})
@@ -135,9 +143,11 @@ TEST_F(Restart, RunsTheProgramAgainWithItsQuotedPathAsOnlyArgument) {
     EXPECT_EXIT(system_restart(quoted.c_str()), ExitedWithCode(0), testing::Eq("restarted with 0 arguments\n"));
 }
 
-TEST_F(Restart, ReturnsWhenTheProgramCannotBeStarted) {
-    system_restart((folder.path() + "/missing").c_str());
-    SUCCEED();
+TEST_F(Restart, AFailedRestartSaysTheSettingsAreSavedAndEndsWithStatusOne) {
+    std::string missing = folder.path() + "/missing";
+    EXPECT_EXIT(system_restart(missing.c_str()), ExitedWithCode(1),
+                testing::Eq("CRITICAL ERROR : system_restart : the new settings are saved, but the game could not "
+                            "restart itself; start " + missing + " again\n"));
 }
 
 }  // namespace
@@ -160,9 +170,149 @@ TEST_F(GuiFont, TheGeneratedFontBecomesTheSkinsFont) {
     EXPECT_EQ(guiEnvironment->getSkin()->getFont(), font);
 }
 
+// A folder in the font's place, or a picture the engine's BMP loader would
+// crash on, is a font that does not load: the skin keeps its own.
+TEST_F(GuiFont, AFolderOrADamagedPictureLeavesTheSkinsOwnFont) {
+    irr::gui::IGUIFont* skinFont = guiEnvironment->getSkin()->getFont();
+    std::filesystem::create_directory("fontcourier.bmp");
+    system_loadGuiFont();
+    EXPECT_EQ(font, nullptr) << "a folder";
+    std::filesystem::remove("fontcourier.bmp");
+    for (const auto& [name, bytes] : crashingBmps()) {
+        writeFile("fontcourier.bmp", bytes);
+        system_loadGuiFont();
+        EXPECT_EQ(font, nullptr) << name;
+        EXPECT_EQ(guiEnvironment->getSkin()->getFont(), skinFont) << name;
+    }
+}
+
 TEST_F(GuiFont, AMissingFileIsFatal) {
     EXPECT_EXIT(system_loadGuiFont(), ExitedWithCode(1),
                 testing::Eq("CRITICAL ERROR : Can't find this file : fontcourier.bmp\n"));
+}
+
+}  // namespace
+
+namespace {
+
+// The BMP check: files the engine's BMP loader reads whole and safely pass,
+// and each one it accepts loads at its size; damaged headers, sizes that
+// overflow its buffers, palettes too short for the pixels and run-length
+// codes that lead outside the picture or the data do not.
+struct BmpCase {
+    const char* name;
+    std::string bytes;
+    bool loadable;
+};
+
+std::string repeated(std::initializer_list<int> bytes, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        for (int b : bytes) out += static_cast<char>(b);
+    return out;
+}
+
+BmpFields fields(uint32_t width, uint32_t height, uint16_t bits, uint32_t compression = 0) {
+    BmpFields f;
+    f.width = width;
+    f.height = height;
+    f.bitsPerPixel = bits;
+    f.compression = compression;
+    return f;
+}
+
+BmpFields withOffset(BmpFields f, int64_t offset) {
+    f.dataOffset = offset;
+    return f;
+}
+
+BmpFields withDataSize(BmpFields f, int64_t size) {
+    f.dataSize = size;
+    return f;
+}
+
+class BmpCheck : public testing::Test {
+protected:
+    TemporaryWorkingFolder folder;
+    NullDevice engine;
+};
+
+TEST_F(BmpCheck, PassesWhatTheEngineReadsSafelyAndNothingElse) {
+    // 2 x 2 pixels: rows padded to whole words.
+    const std::string rows24 = repeated({10, 20, 30, 40, 50, 60, 0, 0}, 2);
+    // Run-length codes: 2 x 2 in runs, with an end of line and the end code.
+    const std::string runs8 = repeated({2, 7, 0, 0}, 2) + std::string("\0\1", 2);
+    std::vector<BmpCase> cases = {
+        {"24 bits", bmpFile(fields(2, 2, 24), 0, rows24), true},
+        {"32 bits", bmpFile(fields(2, 2, 32), 0, std::string(16, '\x11')), true},
+        {"16 bits", bmpFile(fields(2, 2, 16), 0, std::string(8, '\x11')), true},
+        {"1 bit", bmpFile(fields(2, 2, 1), 0, std::string(8, '\x80')), true},
+        {"8 bits, full palette", bmpFile(fields(2, 2, 8), 256, repeated({255, 3, 0, 0}, 2)), true},
+        {"8 bits, short palette the pixels keep to", bmpFile(fields(2, 2, 8), 4, repeated({3, 1, 0, 0}, 2)), true},
+        {"8 bits, a pixel past the palette", bmpFile(fields(2, 2, 8), 4, repeated({4, 1, 0, 0}, 2)), false},
+        {"8 bits, no palette", bmpFile(fields(2, 2, 8), 0, repeated({0, 0, 0, 0}, 2)), false},
+        {"4 bits", bmpFile(fields(3, 2, 4), 16, repeated({0xFE, 0xD0, 0, 0}, 2)), true},
+        {"4 bits, a pixel past the palette", bmpFile(fields(3, 2, 4), 8, repeated({0x19, 0x00, 0, 0}, 2)), false},
+        {"8-bit run-length", bmpFile(fields(2, 2, 8, 1), 256, runs8), true},
+        {"4-bit run-length", bmpFile(fields(4, 2, 4, 2), 16, repeated({4, 0x12, 0, 0}, 2) + std::string("\0\1", 2)),
+         true},
+        {"run past the end of its row and the picture", bmpFile(fields(2, 2, 8, 1), 256, repeated({40, 7}, 2)), false},
+        {"run-length codes that end before the picture", bmpFile(fields(2, 2, 8, 1), 256, std::string("\2\7", 2)),
+         false},
+        {"absolute run past the data", bmpFile(fields(8, 2, 8, 1), 256, std::string("\0\6\1\2", 4)), false},
+        {"4-bit absolute run", bmpFile(fields(4, 1, 4, 2), 16, std::string("\0\3\x12\0\0\1", 6)), true},
+        // The engine's decoder adds to the data byte it reads instead of
+        // moving on: the next code reads 0x14, a run past the picture.
+        {"4-bit absolute run changing the next code", bmpFile(fields(8, 1, 4, 2), 16, std::string("\0\4\x12\x34\0\1", 6)),
+         false},
+        {"4-bit absolute run past the picture", bmpFile(fields(2, 2, 4, 2), 16, std::string("\0\x50\x12\0", 4)),
+         false},
+        {"8-bit run-length without a full palette", bmpFile(fields(2, 2, 8, 1), 16, runs8), false},
+        {"run-length coding on 24 bits", bmpFile(fields(2, 2, 24, 1), 0, runs8), false},
+        {"bit fields", bmpFile(fields(2, 2, 32, 3), 0, std::string(16, '\x11')), false},
+        {"12 bits a pixel", bmpFile(fields(2, 2, 12), 0, rows24), false},
+        {"width 0", bmpFile(fields(0, 2, 24), 0, rows24), false},
+        {"height 0", bmpFile(fields(2, 0, 24), 0, rows24), false},
+        {"top-down rows (a negative height)", bmpFile(fields(2, 0xFFFFFFFE, 24), 0, rows24), false},
+        {"more rows than the data holds", bmpFile(fields(2, 3, 24), 0, rows24), false},
+        {"a data size beyond the file", bmpFile(withDataSize(fields(2, 2, 24), 0x7ffffff0), 0, rows24), false},
+        {"a data size of 0 takes the rest of the file", bmpFile(withDataSize(fields(2, 2, 24), 0), 0, rows24), true},
+        {"data before the end of the header", bmpFile(withOffset(fields(2, 2, 24), 20), 0, rows24), false},
+        {"data after the end of the file", bmpFile(withOffset(fields(2, 2, 24), 4000), 0, rows24), false},
+        {"a cut header", bmpFile(fields(2, 2, 24), 0, rows24).substr(0, 40), false},
+        {"no BMP signature", "PK" + bmpFile(fields(2, 2, 24), 0, rows24).substr(2), false},
+        {"empty", "", false},
+    };
+    const auto crashing = crashingBmps();
+    for (const auto& [name, bytes] : crashing) cases.push_back({name.c_str(), bytes, false});
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const BmpCase& c = cases[i];
+        SCOPED_TRACE(c.name);
+        // A fresh name each time: the engine caches textures by name.
+        std::string name = "picture" + std::to_string(i) + ".bmp";
+        writeFile(name, c.bytes);
+        EXPECT_EQ(system_isLoadableBmp(name.c_str()), c.loadable);
+        if (!c.loadable) continue;
+        irr::video::IImage* image = driver->createImageFromFile(name.c_str());
+        ASSERT_NE(image, nullptr) << "the engine does not read what passed the check";
+        irr::core::dimension2d<irr::u32> size = image->getDimension();
+        EXPECT_EQ(size.Width, static_cast<irr::u32>(c.bytes[18]));
+        EXPECT_EQ(size.Height, static_cast<irr::u32>(c.bytes[22]));
+        image->drop();
+    }
+    std::filesystem::create_directory("folder.bmp");
+    EXPECT_FALSE(system_isLoadableBmp("folder.bmp"));
+    EXPECT_FALSE(system_isLoadableBmp("missing.bmp"));
+}
+
+TEST_F(BmpCheck, PassesEveryGeneratedPicture) {
+    int pictures = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(AMBERGROVE_DATA_DIR)) {
+        if (entry.path().extension() != ".bmp") continue;
+        ++pictures;
+        EXPECT_TRUE(system_isLoadableBmp(entry.path().string().c_str())) << entry.path();
+    }
+    EXPECT_GT(pictures, 5);
 }
 
 }  // namespace

@@ -113,9 +113,13 @@ void paintPanel(Canvas& canvas, const Shape& panel, float cellApothem, const Pai
 }
 
 // Behind the three title-screen lines, which start 50 pixels from the top
-// and 50 from the left; the right-hand part holds a honey jar.
+// and 50 from the left; the right-hand part holds a honey jar. The menu puts
+// the lines' panel the picture's height less 30 pixels above the bottom of
+// the window, and offers to scroll the title screen when that is less than
+// 140 pixels: the picture is 172 pixels tall, see-through below the panel,
+// so that the lines never move.
 Image paintTextBack() {
-    Canvas canvas(256, 128);
+    Canvas canvas(256, 172);
     const Shape panel = shape::box(128, 80, 118, 42, 16);
     paintPanel(canvas, panel, 9, paint::linear(0, 38, rgb(86, 52, 24), 0, 122, rgb(44, 26, 12)), 0.16f);
     paintHoneyJar(canvas, 168, 50, 62);
