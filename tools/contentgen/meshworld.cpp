@@ -365,7 +365,7 @@ MeshBuilder steppingStones() {
     for (const auto& s : stones) w.pillar(s.x, s.z, 110, s.top, -300, 8, w.grassy);
     w.island(0, -1750, 430, 200, 500, 302);
     w.island(60, -3350, 320, 280, 500, 303);
-    w.tree(-280, 200, -1950, 0.9f, 31, true);
+    w.tree(300, 200, -1950, 0.9f, 31, true);
     w.tree(260, 280, -3450, 0.9f, 32, false);
     w.rock(250, 200, -1550, 50, 33);
     w.rock(-200, 100, 150, 40, 34);

@@ -38,6 +38,9 @@ bool route_parse(const std::string& text, Route& route, std::string& error) {
             ok = (words >> command.seconds >> keys) && readKeys(keys, command.keys) && command.seconds >= 0;
         } else if (verb == "wait") {
             ok = (words >> command.seconds) && command.seconds >= 0;
+        } else if (verb == "until") {
+            command.kind = RouteCommand::UNTIL;
+            ok = (words >> command.seconds) && command.seconds >= 0;
         } else if (verb == "face" || verb == "turn") {
             command.kind = verb == "face" ? RouteCommand::FACE : RouteCommand::TURN;
             ok = static_cast<bool>(words >> command.degrees);

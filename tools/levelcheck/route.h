@@ -8,6 +8,9 @@
 //   hold SECONDS KEY[+KEY...]  hold these keys for that long; keys are
 //                              forward, back, left, right, jump
 //   wait SECONDS               hold nothing
+//   until SECONDS              hold nothing until the level has been played
+//                              that long (to meet a moving artifact or a
+//                              volley at its time, whatever came before)
 //   face DEGREES               turn with the mouse to that heading: 0 looks
 //                              along -Z (the start), 90 along -X, -90 along
 //                              +X, 180 along +Z
@@ -23,8 +26,8 @@
 enum RouteKey { ROUTE_FORWARD = 1, ROUTE_BACK = 2, ROUTE_LEFT = 4, ROUTE_RIGHT = 8, ROUTE_JUMP = 16 };
 
 struct RouteCommand {
-    enum Kind { HOLD, FACE, TURN } kind;
-    double seconds;  // HOLD: how long (a wait holds no key)
+    enum Kind { HOLD, UNTIL, FACE, TURN } kind;
+    double seconds;  // HOLD: how long (a wait holds no key); UNTIL: the play time to wait for
     unsigned keys;   // HOLD: RouteKey bits
     double degrees;  // FACE: the heading; TURN: the change
     int line;        // where it stands in the file, for messages

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -213,8 +214,21 @@ RouteRun runner_play(int level, const Route& route, const RouteOptions& options)
         device->getCursorControl()->setPosition(cursorX, screenHeight / 2);
         int levelBefore = currentLevel;
         int keysBefore = magicKeysCollected;
+        std::vector<bool> touching;
+        if (options.trace)
+            for (int i = 0; i < artifactCount; ++i) touching.push_back(artifactList[i]->isTouching);
+        irr::core::vector3df from = player_getPosition();
         playing = frame();
         run.seconds += 1.0 / FRAME_RATE;
+        for (size_t i = 0; i < touching.size() && i < static_cast<size_t>(artifactCount); ++i) {
+            const Artifact* a = artifactList[i];
+            if (touching[i] || !a->isTouching || !a->node) continue;
+            irr::core::vector3df p = a->node->getPosition();
+            char text[200];
+            std::snprintf(text, sizeof text, "         t=%6.2f touch artifact %zu (type %d) at (%.0f, %.0f, %.0f), player at (%.0f, %.0f, %.0f)\n",
+                          run.seconds, i + 1, a->consequenceType, p.X, p.Y, p.Z, from.X, from.Y, from.Z);
+            run.trace += text;
+        }
         if (anExitIsTouched()) run.exitTouched = true;
         if (!playing) {
             run.completed = currentLevel != levelBefore || gameCompleted;
@@ -228,6 +242,8 @@ RouteRun runner_play(int level, const Route& route, const RouteOptions& options)
         if (c.kind == RouteCommand::HOLD) {
             int frames = static_cast<int>(std::lround(c.seconds * FRAME_RATE));
             for (int i = 0; i < frames && playing; ++i) update(c.keys, screenWidth / 2);
+        } else if (c.kind == RouteCommand::UNTIL) {
+            while (playing && run.seconds + 0.5 / FRAME_RATE < c.seconds) update(0, screenWidth / 2);
         } else {
             double target = c.kind == RouteCommand::FACE ? c.degrees : playerNodes[0]->getRotation().Y + c.degrees;
             double tolerance = turnPerPixel();
