@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 static std::string describe(const RouteRun& run) {
@@ -39,19 +41,37 @@ int main(int argc, char** argv) {
     std::string dataDir;
     int only = 0;
     bool trace = false;
+    std::string record;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--trace")) trace = true;
         else if (!std::strcmp(argv[i], "--level") && i + 1 < argc) only = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--record") && i + 1 < argc) record = argv[++i];
         else if (dataDir.empty() && argv[i][0] != '-') dataDir = argv[i];
         else dataDir.clear(), i = argc;
     }
     if (dataDir.empty()) {
-        std::fprintf(stderr, "usage: %s DATA_DIR [--level N] [--trace]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s DATA_DIR [--level N] [--trace] [--level N --record WAYPOINTS]\n", argv[0]);
         return 2;
     }
 
     // The session works in a scratch folder: routes are read by full path.
     dataDir = std::filesystem::absolute(dataDir).string();
+    if (!record.empty()) {
+        std::ifstream in(record);
+        std::stringstream waypoints;
+        waypoints << in.rdbuf();
+        if (!in || !only) {
+            std::fprintf(stderr, "levelcheck: --record needs --level N and a readable waypoint file\n");
+            return 2;
+        }
+        runner_open(dataDir);
+        std::string text, error;
+        bool ok = runner_record(only, waypoints.str(), text, error);
+        runner_close();
+        if (!ok) std::fprintf(stderr, "levelcheck: %s: %s\n", record.c_str(), error.c_str());
+        std::fputs(text.c_str(), stdout);
+        return ok ? 0 : 2;
+    }
     runner_open(dataDir);
     int problems = 0, levels = 0;
     for (const LevelProblems& level : levelscan_check()) {

@@ -66,6 +66,11 @@ struct RouteOptions {
 // world's preload. One session at a time; runner_close removes it.
 void runner_open(const std::string& dataDir);
 void runner_close();
+// Records a route for a designer: plays the level along waypoints
+// ("X Z [jump=D]" walks there, jumping after D units; "wait", "until",
+// "face" and '#' lines pass through) and writes the keys and turns that got
+// there as route text. False with a message when a line cannot be read.
+bool runner_record(int level, const std::string& waypoints, std::string& routeText, std::string& error);
 // Plays level `level` with the route from a fixed clock and a settled
 // player; the scene is cleared again afterwards.
 RouteRun runner_play(int level, const Route& route, const RouteOptions& options = RouteOptions());

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <vector>
 #include <fcntl.h>
 #include <unistd.h>
@@ -267,4 +268,148 @@ RouteRun runner_play(int level, const Route& route, const RouteOptions& options)
     gameCompleted = false;
     backToMenu = false;
     return run;
+}
+
+// ---------------------------------------------------------------------------
+// Recording a route from waypoints.
+
+namespace {
+
+struct Recorder {
+    std::string text;
+    double seconds = 0;
+    unsigned heldKeys = 0;
+    int heldFrames = 0;
+    bool playing = true;
+    bool unrecorded = false;  // the frames of an until line: the line stands for them
+
+    void flush() {
+        if (heldFrames == 0) return;
+        char line[64];
+        if (heldKeys == 0) std::snprintf(line, sizeof line, "wait %.2f\n", heldFrames / double(FRAME_RATE));
+        else {
+            std::string keys;
+            const char* names[] = {"forward", "back", "left", "right", "jump"};
+            for (int i = 0; i < 5; ++i)
+                if (heldKeys & (1u << i)) keys += (keys.empty() ? "" : "+") + std::string(names[i]);
+            std::snprintf(line, sizeof line, "hold %.2f %s\n", heldFrames / double(FRAME_RATE), keys.c_str());
+        }
+        text += line;
+        heldFrames = 0;
+    }
+    void step(unsigned keys, int cursorX = -1) {
+        if (!playing) return;
+        if (cursorX < 0 && !unrecorded) {
+            if (keys != heldKeys) flush();
+            heldKeys = keys;
+            ++heldFrames;
+        }
+        holdKeys(keys);
+        device->getCursorControl()->setPosition(cursorX < 0 ? screenWidth / 2 : cursorX, screenHeight / 2);
+        playing = frame();
+        seconds += 1.0 / FRAME_RATE;
+    }
+    void face(double yaw) {
+        flush();
+        char line[64];
+        std::snprintf(line, sizeof line, "face %.1f\n", yaw);
+        text += line;
+        double tolerance = turnPerPixel();
+        for (int i = 0; i < 200 && playing; ++i) {
+            double remaining = headingDifference(yaw, playerNodes[0]->getRotation().Y);
+            if (std::fabs(remaining) <= tolerance) break;
+            step(0, cursorForTurn(remaining));
+        }
+    }
+};
+
+}  // namespace
+
+bool runner_record(int level, const std::string& waypoints, std::string& routeText, std::string& error) {
+    playerUnderWater = false;
+    cameraPitch = 0;
+    settlePlayer(level);
+    loadLevel(level, 3);
+    Recorder r;
+    std::istringstream lines(waypoints);
+    std::string line;
+    for (int number = 1; std::getline(lines, line) && r.playing; ++number) {
+        std::string comment;
+        if (line.find('#') != std::string::npos) comment = line.substr(line.find('#'));
+        std::istringstream words(line.substr(0, line.find('#')));
+        std::string first;
+        if (!(words >> first)) {
+            r.flush();
+            if (!comment.empty()) r.text += comment + "\n";
+            continue;
+        }
+        if (!comment.empty()) {
+            r.flush();
+            r.text += comment + "\n";
+        }
+        double value = std::atof(first.c_str());
+        if (first == "wait" || first == "until") {
+            words >> value;
+            double end = first == "wait" ? r.seconds + value : value;
+            if (first == "until") {
+                r.flush();
+                char text[48];
+                std::snprintf(text, sizeof text, "until %.2f\n", value);
+                r.text += text;
+                r.unrecorded = true;
+            }
+            while (r.playing && r.seconds + 0.5 / FRAME_RATE < end) r.step(0);
+            r.unrecorded = false;
+            continue;
+        }
+        if (first == "face") {
+            words >> value;
+            r.face(value);
+            continue;
+        }
+        double z;
+        if (!(words >> z)) {
+            error = "line " + std::to_string(number) + ": cannot read \"" + line + "\"";
+            clearLevel();
+            return false;
+        }
+        double jumpAfter = -1;
+        std::string option;
+        if (words >> option) {
+            if (option.compare(0, 5, "jump=") != 0) {
+                error = "line " + std::to_string(number) + ": cannot read \"" + option + "\"";
+                clearLevel();
+                return false;
+            }
+            jumpAfter = std::atof(option.c_str() + 5);
+        }
+        irr::core::vector3df p = player_getPosition();
+        double dx = value - p.X, dz = z - p.Z;
+        r.face(std::atan2(-dx, -dz) * 180.0 / 3.14159265358979);
+        // Walk until the point is reached or passed, jumping on the way when asked.
+        double walked = 0, last = std::hypot(dx, dz);
+        bool jumped = jumpAfter < 0;
+        for (int i = 0; i < 60 * FRAME_RATE && r.playing; ++i) {
+            irr::core::vector3df at = player_getPosition();
+            double distance = std::hypot(value - at.X, z - at.Z);
+            if (distance < 4 || distance > last + 1) break;
+            last = distance;
+            unsigned keys = ROUTE_FORWARD;
+            if (!jumped && walked >= jumpAfter) keys |= ROUTE_JUMP, jumped = true;
+            r.step(keys);
+            walked += std::hypot(player_getPosition().X - at.X, player_getPosition().Z - at.Z);
+        }
+        // Let a jump land before the next line.
+        for (int i = 0; i < 2 * FRAME_RATE && r.playing; ++i) {
+            float y = player_getPosition().Y;
+            r.step(0);
+            if (std::fabs(player_getPosition().Y - y) < 0.05f) break;
+        }
+    }
+    r.flush();
+    routeText = r.text;
+    clearLevel();
+    gameCompleted = false;
+    backToMenu = false;
+    return true;
 }
