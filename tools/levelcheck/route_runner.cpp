@@ -389,10 +389,13 @@ bool runner_record(int level, const std::string& waypoints, std::string& routeTe
         // Walk until the point is reached or passed, jumping on the way when asked.
         double walked = 0, last = std::hypot(dx, dz);
         bool jumped = jumpAfter < 0;
+        int stalled = 0;
         for (int i = 0; i < 60 * FRAME_RATE && r.playing; ++i) {
             irr::core::vector3df at = player_getPosition();
             double distance = std::hypot(value - at.X, z - at.Z);
-            if (distance < 4 || distance > last + 1) break;
+            // Reached, passed, or held back by a wall for half a second.
+            stalled = distance > last - 0.5 ? stalled + 1 : 0;
+            if (distance < 4 || distance > last + 1 || stalled > FRAME_RATE / 2) break;
             last = distance;
             unsigned keys = ROUTE_FORWARD;
             if (!jumped && walked >= jumpAfter) keys |= ROUTE_JUMP, jumped = true;
