@@ -403,10 +403,10 @@ bool runner_record(int level, const std::string& waypoints, std::string& routeTe
             walked += std::hypot(player_getPosition().X - at.X, player_getPosition().Z - at.Z);
         }
         // Let a jump land before the next line.
-        for (int i = 0; i < 2 * FRAME_RATE && r.playing; ++i) {
+        for (int i = 0, still = 0; i < 3 * FRAME_RATE && r.playing && still < 3; ++i) {
             float y = player_getPosition().Y;
             r.step(0);
-            if (std::fabs(player_getPosition().Y - y) < 0.05f) break;
+            still = std::fabs(player_getPosition().Y - y) < 0.05f ? still + 1 : 0;
         }
     }
     r.flush();
