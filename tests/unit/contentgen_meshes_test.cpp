@@ -334,10 +334,10 @@ bool skyboxPresent(const std::string& folder, const std::string& name) {
 
 }  // namespace
 
-TEST(LevelFile, DescribesSixLevelsWithEverythingTheyName) {
+TEST(LevelFile, DescribesEightLevelsWithEverythingTheyName) {
     Engine engine(dataDir);
     std::vector<LevelEntry> levels = readLevels(engine);
-    ASSERT_GE(levels.size(), 6u);
+    ASSERT_GE(levels.size(), 8u);
     std::set<int> consequences, shooters;
     int moving = 0, resting = 0, rotating = 0, semiTransparent = 0, lights = 0, watery = 0;
     for (size_t n = 0; n < levels.size(); ++n) {

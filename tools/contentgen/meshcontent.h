@@ -30,6 +30,6 @@ MeshBuilder playerFrame(int frame, bool detailed);
 std::vector<MeshFile> characterMeshes();  // player frames, book, projectile
 std::vector<MeshFile> artifactMeshes();   // everything a level places
 MeshBuilder menuScene();
-std::vector<MeshFile> levelMeshes();      // level1.3ds ... level6.3ds
+std::vector<MeshFile> levelMeshes();      // level1.3ds ... level8.3ds
 
 }  // namespace contentgen::meshkit

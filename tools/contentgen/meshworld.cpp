@@ -1,4 +1,4 @@
-// The title-screen island and the six levels. Levels are laid out along -Z
+// The title-screen island and the eight levels. Levels are laid out along -Z
 // (the direction a player faces at the start), with ground mostly at
 // height 100 above water at 0. Sizes follow the player: it walks 400 units a
 // second, jumps about 250 high and 350 far, and its collision body is about
@@ -365,7 +365,7 @@ MeshBuilder steppingStones() {
     for (const auto& s : stones) w.pillar(s.x, s.z, 110, s.top, -300, 8, w.grassy);
     w.island(0, -1750, 430, 200, 500, 302);
     w.island(60, -3350, 320, 280, 500, 303);
-    w.tree(-280, 200, -1950, 0.9f, 31, true);
+    w.tree(300, 200, -1950, 0.9f, 31, true);
     w.tree(260, 280, -3450, 0.9f, 32, false);
     w.rock(250, 200, -1550, 50, 33);
     w.rock(-200, 100, 150, 40, 34);
@@ -471,11 +471,75 @@ MeshBuilder amberKeep() {
     return w.b;
 }
 
+// 7: a misty marsh: a boardwalk, an island where a key circles a beehive, and
+// stepping stones over the water to a higher island with the second key.
+MeshBuilder mistyMarsh() {
+    World w;
+    w.island(0, 0, 360, 100, 420, 701);
+    w.bridge(-80, -320, 80, -800, 100);
+    w.island(0, -1100, 420, 100, 420, 702);
+    const struct {
+        float z, top;
+    } stones[] = {{-1640, 130}, {-1940, 160}, {-2240, 190}};
+    for (const auto& s : stones) w.pillar(0, s.z, 100, s.top, -300, 8, w.grassy);
+    w.island(0, -2700, 400, 220, 500, 703);
+    // The high step with the second key's loop above it.
+    w.block(140, -2560, 340, -2760, 300, 160, w.stone);
+    w.skep(0, 100, -1120, 1.2f);
+    w.tree(-300, 100, 150, 1.0f, 71, false);
+    w.tree(280, 100, -1250, 0.8f, 72, true);
+    w.tree(-300, 220, -2850, 0.9f, 73, false);
+    w.rock(300, 100, 80, 45, 74);
+    w.rock(-280, 100, -1000, 40, 75);
+    w.mushroom(-200, 220, -2550, 1.5f);
+    w.mushroom(230, 100, -900, 1.3f);
+    w.flowers(150, 100, -150, 76);
+    w.lamp(-110, 100, -280);
+    w.lamp(110, 100, -1480);
+    w.lamp(-130, 220, -2380);
+    return w.b;
+}
+
+// 8: the summit: a totem's island, ledges climbing to a high plateau with an
+// aiming puffball, stones down over the water and the guarded last door.
+MeshBuilder amberSummit() {
+    World w;
+    w.island(0, 0, 380, 100, 420, 801);
+    w.bridge(-80, -330, 80, -720, 100);
+    w.island(0, -1100, 460, 100, 460, 802);
+    // Ledges, each a jump higher than the last.
+    w.block(-110, -1600, 110, -1800, 190, -300, w.grassy);
+    w.block(-110, -1950, 110, -2150, 280, -300, w.grassy);
+    w.block(-110, -2300, 110, -2500, 370, -300, w.grassy);
+    w.block(-320, -2600, 320, -3000, 370, -300, w.grassy);
+    // Stones down to the last island.
+    const struct {
+        float z, top;
+    } stones[] = {{-3250, 300}, {-3550, 230}, {-3850, 160}};
+    for (const auto& s : stones) w.pillar(0, s.z, 100, s.top, -300, 8, w.stone);
+    w.island(0, -4350, 440, 100, 460, 803);
+    w.block(-320, -4200, -100, -4420, 200, 60, w.stone);
+    w.tree(-260, 100, 160, 1.0f, 81, true);
+    w.tree(300, 100, -1300, 0.8f, 82, false);
+    w.tree(250, 370, -2700, 0.7f, 83, true);
+    w.tree(280, 100, -4500, 1.0f, 84, false);
+    w.skep(200, 100, 120, 1.0f);
+    w.rock(-330, 100, -1200, 50, 85);
+    w.rock(330, 100, -4200, 45, 86);
+    w.mushroom(-250, 370, -2950, 1.4f);
+    w.lamp(-110, 100, -280);
+    w.lamp(150, 100, -1450);
+    w.lamp(-250, 370, -2650);
+    w.lamp(130, 100, -4100);
+    return w.b;
+}
+
 }  // namespace
 
 std::vector<MeshFile> levelMeshes() {
     return {{"level1.3ds", meadow()},        {"level2.3ds", bridges()},    {"level3.3ds", steppingStones()},
-            {"level4.3ds", terraces()},      {"level5.3ds", skyOrchard()}, {"level6.3ds", amberKeep()}};
+            {"level4.3ds", terraces()},      {"level5.3ds", skyOrchard()}, {"level6.3ds", amberKeep()},
+            {"level7.3ds", mistyMarsh()},    {"level8.3ds", amberSummit()}};
 }
 
 }  // namespace contentgen::meshkit

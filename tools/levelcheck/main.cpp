@@ -1,0 +1,100 @@
+// levelcheck DATA_DIR [--level N] [--trace]: checks the levels of a data
+// folder and plays every level's route (DATA_DIR/routes/levelN.route)
+// through the game's own code. Prints one line per problem, naming the level
+// and the element; exit status 0 only when nothing is wrong.
+#include "level_scan.h"
+#include "route.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+static std::string describe(const RouteRun& run) {
+    char text[200];
+    std::snprintf(text, sizeof text, "after %.2f s at (%.0f, %.0f, %.0f), %d lives, %d of %d keys", run.seconds,
+                  run.endPosition.X, run.endPosition.Y, run.endPosition.Z, run.livesLeft, run.keysCollected,
+                  run.keysInLevel);
+    return text;
+}
+
+// The route's problem, or empty when it finishes the level with lives left.
+static std::string routeProblem(const std::string& dataDir, int level, bool trace) {
+    std::string name = "routes/level" + std::to_string(level) + ".route";
+    Route route;
+    std::string error;
+    if (!route_readFile(dataDir + "/" + name, route, error)) return "route " + name + ": " + error;
+    RouteOptions options;
+    options.trace = trace;
+    RouteRun run = runner_play(level, route, options);
+    if (trace) std::fputs(run.trace.c_str(), stdout);
+    if (run.completed && run.livesLeft > 0) return "";
+    if (run.completed) return "route " + name + ": finishes the level with no lives left";
+    return "route " + name + ": does not finish the level (" + (run.restarted ? "restarted " : "ended ") +
+           describe(run) + ")";
+}
+
+int main(int argc, char** argv) {
+    std::string dataDir;
+    int only = 0;
+    bool trace = false;
+    std::string record;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--trace")) trace = true;
+        else if (!std::strcmp(argv[i], "--level") && i + 1 < argc) only = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--record") && i + 1 < argc) record = argv[++i];
+        else if (dataDir.empty() && argv[i][0] != '-') dataDir = argv[i];
+        else dataDir.clear(), i = argc;
+    }
+    if (dataDir.empty()) {
+        std::fprintf(stderr, "usage: %s DATA_DIR [--level N] [--trace] [--level N --record WAYPOINTS]\n", argv[0]);
+        return 2;
+    }
+
+    // The session works in a scratch folder: routes are read by full path.
+    dataDir = std::filesystem::absolute(dataDir).string();
+    if (!record.empty()) {
+        std::ifstream in(record);
+        std::stringstream waypoints;
+        waypoints << in.rdbuf();
+        if (!in || !only) {
+            std::fprintf(stderr, "levelcheck: --record needs --level N and a readable waypoint file\n");
+            return 2;
+        }
+        runner_open(dataDir);
+        std::string text, error;
+        bool ok = runner_record(only, waypoints.str(), text, error);
+        runner_close();
+        if (!ok) std::fprintf(stderr, "levelcheck: %s: %s\n", record.c_str(), error.c_str());
+        std::fputs(text.c_str(), stdout);
+        return ok ? 0 : 2;
+    }
+    runner_open(dataDir);
+    int problems = 0, levels = 0;
+    for (const LevelProblems& level : levelscan_check()) {
+        if (only && level.level != only && level.level != 0) continue;
+        std::string prefix = level.level ? "level " + std::to_string(level.level) + ": " : "";
+        for (const std::string& problem : level.problems) std::printf("%s%s\n", prefix.c_str(), problem.c_str());
+        problems += static_cast<int>(level.problems.size());
+        if (!level.level) continue;
+        ++levels;
+        // A level that misses a file or holds an unknown type would end the
+        // game's own loading or play; its route waits for the fix.
+        if (!level.problems.empty()) {
+            std::printf("%sroute not played until the problems above are fixed\n", prefix.c_str());
+            continue;
+        }
+        std::string problem = routeProblem(dataDir, level.level, trace);
+        if (!problem.empty()) {
+            std::printf("%s%s\n", prefix.c_str(), problem.c_str());
+            ++problems;
+        }
+    }
+    runner_close();
+    std::fflush(stdout);
+    std::fprintf(stderr, "levelcheck: %d level(s), %d problem(s)\n", levels, problems);
+    return problems == 0 ? 0 : 1;
+}

@@ -1,0 +1,76 @@
+// Routes: a level played as held keys, turns and jumps over time, in a small
+// text format kept beside the levels (content/routes/levelN.route), and the
+// runner that plays one through the game's own level loading and play step
+// on a null device whose clock advances by hand, so a run is the same every
+// time.
+//
+// The format, one command a line, '#' starts a comment:
+//   hold SECONDS KEY[+KEY...]  hold these keys for that long; keys are
+//                              forward, back, left, right, jump
+//   wait SECONDS               hold nothing
+//   until SECONDS              hold nothing until the level has been played
+//                              that long (to meet a moving artifact or a
+//                              volley at its time, whatever came before)
+//   face DEGREES               turn with the mouse to that heading: 0 looks
+//                              along -Z (the start), 90 along -X, -90 along
+//                              +X, 180 along +Z
+//   turn DEGREES               turn by that much, positive to the right
+//                              (towards +X from the start heading)
+#pragma once
+
+#include <irrlicht.h>
+
+#include <string>
+#include <vector>
+
+enum RouteKey { ROUTE_FORWARD = 1, ROUTE_BACK = 2, ROUTE_LEFT = 4, ROUTE_RIGHT = 8, ROUTE_JUMP = 16 };
+
+struct RouteCommand {
+    enum Kind { HOLD, UNTIL, FACE, TURN } kind;
+    double seconds;  // HOLD: how long (a wait holds no key); UNTIL: the play time to wait for
+    unsigned keys;   // HOLD: RouteKey bits
+    double degrees;  // FACE: the heading; TURN: the change
+    int line;        // where it stands in the file, for messages
+};
+
+struct Route {
+    std::vector<RouteCommand> commands;
+};
+
+// Reads a route's text; false with a message naming the line on a fault.
+bool route_parse(const std::string& text, Route& route, std::string& error);
+bool route_readFile(const std::string& path, Route& route, std::string& error);
+
+// What one run of a route did.
+struct RouteRun {
+    bool completed = false;      // an exit opened: the next level, or the end of the game
+    bool restarted = false;      // the level restarted (a fall, no lives left)
+    bool exitTouched = false;    // the player reached an exit at least once
+    int livesLeft = 0;           // when the run ended
+    int keysCollected = 0;       // when the run ended (0 after a completion: use keysAtExit)
+    int keysAtExit = 0;          // keys held at the completing touch
+    int keysInLevel = 0;         // keys the exits ask for
+    double seconds = 0;          // play time until the run ended
+    irr::core::vector3df endPosition;
+    std::string trace;           // one line per command when asked for
+};
+
+struct RouteOptions {
+    int startLives = 3;          // a new game's lives
+    bool keysOutOfReach = false; // move every key away before play: the exit must stay shut
+    bool trace = false;          // fill RouteRun::trace
+};
+
+// The play session: a null engine device working in a scratch folder that
+// sees the data folder's files, the settings a route plays with, and the
+// world's preload. One session at a time; runner_close removes it.
+void runner_open(const std::string& dataDir);
+void runner_close();
+// Records a route for a designer: plays the level along waypoints
+// ("X Z [jump=D]" walks there, jumping after D units; "wait", "until",
+// "face" and '#' lines pass through) and writes the keys and turns that got
+// there as route text. False with a message when a line cannot be read.
+bool runner_record(int level, const std::string& waypoints, std::string& routeText, std::string& error);
+// Plays level `level` with the route from a fixed clock and a settled
+// player; the scene is cleared again afterwards.
+RouteRun runner_play(int level, const Route& route, const RouteOptions& options = RouteOptions());

@@ -1,0 +1,418 @@
+// The route runner: plays a route through the game's own level loading and
+// play step on a null device, with the engine clock moved by hand at a fixed
+// frame rate, input written where the event receiver would write it.
+#include "route.h"
+
+#include "artifacts/artifacts.h"
+#include "level/level.h"
+#include "player/player.h"
+#include "settings/settings.h"
+#include "shell/system.h"
+#include "world/world.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <vector>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+static const int FRAME_RATE = 50;
+static const irr::u32 FRAME_MS = 1000 / FRAME_RATE;
+// Every run starts its clock here, so the curves of moving artifacts and the
+// shooters' volleys meet the player at the same moments in every run.
+static const irr::u32 START_TIME = 100000;
+
+// For one session (runner_open to runner_close).
+static std::string scratchFolder;
+static std::string previousFolder;
+static irr::u32 now = 0;
+
+void runner_open(const std::string& dataDir) {
+    previousFolder = fs::current_path().string();
+    std::string pattern = (fs::temp_directory_path() / "ambergrove-route-XXXXXX").string();
+    if (!mkdtemp(&pattern[0])) system_criticalError("runner_open: cannot make a scratch folder");
+    scratchFolder = pattern;
+    // Level loading records progress in saves.dat: the data folder itself is
+    // only looked at, through links.
+    for (const auto& entry : fs::directory_iterator(fs::absolute(dataDir))) {
+        std::string name = entry.path().filename().string();
+        if (name == "saves.dat") continue;
+        fs::create_symlink(entry.path(), fs::path(scratchFolder) / name);
+    }
+    fs::current_path(scratchFolder);
+
+    settings_create(100);
+    settings_setIntValue("isRelease", 1);
+    for (const char* key : {"language", "light", "shadows", "meshPlayerMode"}) settings_setIntValue(key, 0);
+    settings_setIntValue("activeCameraCollision", 1);
+    settings_setDoubleValue("rotationSpeedX", 1.0);
+    settings_setDoubleValue("rotationSpeedY", 1.0);
+    fps = FRAME_RATE;
+    // The engine greets on standard output, where the checker reports.
+    std::fflush(stdout);
+    int savedOut = dup(1);
+    int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, 1);
+    system_createDevice(irr::video::EDT_NULL, 32, false, 800, 600, false, false, L"route runner");
+    device->getLogger()->setLogLevel(irr::ELL_NONE);
+    std::fflush(stdout);
+    dup2(savedOut, 1);
+    close(savedOut);
+    close(quiet);
+    timer->stop();
+    world_preload(nullptr);
+}
+
+void runner_close() {
+    if (device) device->drop();
+    device = nullptr;
+    driver = nullptr;
+    sceneManager = nullptr;
+    guiEnvironment = nullptr;
+    timer = nullptr;
+    fs::current_path(previousFolder);
+    std::error_code ignored;
+    fs::remove_all(scratchFolder, ignored);
+}
+
+static void releaseInput() {
+    for (bool& key : keysDown) key = false;
+    mouseLeftDown = mouseRightDown = false;
+    mouseWheel = 0;
+    device->getCursorControl()->setPosition(screenWidth / 2, screenHeight / 2);
+}
+
+static void holdKeys(unsigned keys) {
+    keysDown[irr::KEY_KEY_R] = (keys & ROUTE_FORWARD) != 0;
+    keysDown[irr::KEY_KEY_F] = (keys & ROUTE_BACK) != 0;
+    keysDown[irr::KEY_KEY_D] = (keys & ROUTE_LEFT) != 0;
+    keysDown[irr::KEY_KEY_G] = (keys & ROUTE_RIGHT) != 0;
+    keysDown[irr::KEY_SPACE] = (keys & ROUTE_JUMP) != 0;
+}
+
+// Level 1 opens on its intro picture until Return: held while loading.
+static void loadLevel(int level, int lives) {
+    currentLevel = level;
+    currentLives = lives;
+    now = START_TIME;
+    timer->setTime(now);
+    releaseInput();
+    keysDown[irr::KEY_RETURN] = true;
+    world_loadLevel();
+    keysDown[irr::KEY_RETURN] = false;
+}
+
+// The closing screen after the last level waits for Return too.
+static void clearLevel() {
+    keysDown[irr::KEY_RETURN] = true;
+    world_clear();
+    releaseInput();
+}
+
+// One frame as the game loop runs it: the step, then the drawing that moves
+// the animators (collision response, curves, shots in flight).
+static bool frame() {
+    bool goesOn = world_play();
+    now += FRAME_MS;
+    timer->setTime(now);
+    sceneManager->drawAll();
+    return goesOn;
+}
+
+// The yaw change of one update for a cursor at x (the player's mouse look).
+static double turnPerPixel() {
+    return rotationSpeedX * 5000.0 / screenWidth * 0.7 * (1.0 / FRAME_RATE) / 5.0;
+}
+
+// A cursor column that turns the player towards `remaining` degrees (positive
+// to the right) in one update, as close as one update allows.
+static int cursorForTurn(double remaining) {
+    int width = screenWidth;
+    double u = turnPerPixel();
+    if (remaining > 0) {
+        // Right of the dead band the turn is u * (width + 5 - x).
+        int x = static_cast<int>(std::lround(width + 5 - remaining / u));
+        return std::max(width / 2 + 6, std::min(width, x));
+    }
+    // Left of it, u * (width - 5 - x) to the left: never less than half a
+    // width's worth, so a small left turn overshoots and comes back.
+    int x = static_cast<int>(std::lround(width - 5 + remaining / u));
+    return std::max(0, std::min(width / 2 - 6, x));
+}
+
+static double headingDifference(double target, double yaw) {
+    double d = std::fmod(target - yaw, 360.0);
+    if (d > 180) d -= 360;
+    if (d < -180) d += 360;
+    return d;
+}
+
+// Lets the player land and stand: the fall speed the player module keeps
+// from an earlier level must not reach into the run.
+static void settlePlayer(int level) {
+    loadLevel(level, 3);
+    for (int i = 0; i < FRAME_RATE; ++i)
+        if (!frame()) break;
+    gameCompleted = false;
+    backToMenu = false;
+    clearLevel();
+}
+
+static bool anExitIsTouched() {
+    for (int i = 0; i < artifactCount; ++i) {
+        const Artifact* a = artifactList[i];
+        if ((a->consequenceType == 5 || a->consequenceType == 7) && a->isTouching) return true;
+    }
+    return false;
+}
+
+static void moveKeysAway() {
+    for (int i = 0; i < artifactCount; ++i) {
+        Artifact* a = artifactList[i];
+        if (a->consequenceType != 4 || !a->node) continue;
+        a->node->removeAnimators();
+        a->node->setPosition(irr::core::vector3df(0, -100000, 0));
+    }
+}
+
+static void note(RouteRun& run, const RouteOptions& options, const RouteCommand& c, const char* what) {
+    if (!options.trace) return;
+    irr::core::vector3df p = player_getPosition();
+    char text[256];
+    std::snprintf(text, sizeof text, "line %3d t=%6.2f at (%7.1f, %6.1f, %7.1f) yaw %7.1f lives %d keys %d/%d %s\n",
+                  c.line, run.seconds, p.X, p.Y, p.Z, playerNodes[0]->getRotation().Y, currentLives,
+                  magicKeysCollected, magicKeysInLevel, what);
+    run.trace += text;
+}
+
+RouteRun runner_play(int level, const Route& route, const RouteOptions& options) {
+    RouteRun run;
+    playerUnderWater = false;
+    cameraPitch = 0;
+    settlePlayer(level);
+    loadLevel(level, options.startLives);
+    if (options.keysOutOfReach) moveKeysAway();
+    run.keysInLevel = magicKeysInLevel;
+    if (options.trace)
+        for (int i = 0; i < artifactCount; ++i) {
+            const Artifact* a = artifactList[i];
+            irr::core::vector3df p = a->node->getPosition();
+            char text[160];
+            std::snprintf(text, sizeof text, "artifact %d: type %d, width %.0f, at (%.0f, %.0f, %.0f)\n", i + 1,
+                          a->consequenceType, a->width, p.X, p.Y, p.Z);
+            run.trace += text;
+        }
+
+    bool playing = true;
+    // One update of play with these keys and cursor; false once the level ended.
+    auto update = [&](unsigned keys, int cursorX) {
+        holdKeys(keys);
+        device->getCursorControl()->setPosition(cursorX, screenHeight / 2);
+        int levelBefore = currentLevel;
+        int keysBefore = magicKeysCollected;
+        std::vector<bool> touching;
+        if (options.trace)
+            for (int i = 0; i < artifactCount; ++i) touching.push_back(artifactList[i]->isTouching);
+        irr::core::vector3df from = player_getPosition();
+        playing = frame();
+        run.seconds += 1.0 / FRAME_RATE;
+        for (size_t i = 0; i < touching.size() && i < static_cast<size_t>(artifactCount); ++i) {
+            const Artifact* a = artifactList[i];
+            if (touching[i] || !a->isTouching || !a->node) continue;
+            irr::core::vector3df p = a->node->getPosition();
+            char text[200];
+            std::snprintf(text, sizeof text, "         t=%6.2f touch artifact %zu (type %d) at (%.0f, %.0f, %.0f), player at (%.0f, %.0f, %.0f)\n",
+                          run.seconds, i + 1, a->consequenceType, p.X, p.Y, p.Z, from.X, from.Y, from.Z);
+            run.trace += text;
+        }
+        if (anExitIsTouched()) run.exitTouched = true;
+        if (!playing) {
+            run.completed = currentLevel != levelBefore || gameCompleted;
+            run.restarted = !run.completed && !backToMenu;
+            run.keysAtExit = run.completed ? keysBefore : magicKeysCollected;
+        }
+        return playing;
+    };
+
+    for (const RouteCommand& c : route.commands) {
+        if (c.kind == RouteCommand::HOLD) {
+            int frames = static_cast<int>(std::lround(c.seconds * FRAME_RATE));
+            for (int i = 0; i < frames && playing; ++i) update(c.keys, screenWidth / 2);
+        } else if (c.kind == RouteCommand::UNTIL) {
+            while (playing && run.seconds + 0.5 / FRAME_RATE < c.seconds) update(0, screenWidth / 2);
+        } else {
+            double target = c.kind == RouteCommand::FACE ? c.degrees : playerNodes[0]->getRotation().Y + c.degrees;
+            double tolerance = turnPerPixel();
+            for (int i = 0; i < 200 && playing; ++i) {
+                double remaining = headingDifference(target, playerNodes[0]->getRotation().Y);
+                if (std::fabs(remaining) <= tolerance) break;
+                update(0, cursorForTurn(remaining));
+            }
+        }
+        if (!playing) {
+            note(run, options, c, run.completed ? "completed" : "restarted");
+            break;
+        }
+        note(run, options, c, "");
+    }
+    run.livesLeft = currentLives;
+    run.keysCollected = magicKeysCollected;
+    run.endPosition = player_getPosition();
+    if (playing) backToMenu = false;
+    clearLevel();
+    gameCompleted = false;
+    backToMenu = false;
+    return run;
+}
+
+// ---------------------------------------------------------------------------
+// Recording a route from waypoints.
+
+namespace {
+
+struct Recorder {
+    std::string text;
+    double seconds = 0;
+    unsigned heldKeys = 0;
+    int heldFrames = 0;
+    bool playing = true;
+    bool unrecorded = false;  // the frames of an until line: the line stands for them
+
+    void flush() {
+        if (heldFrames == 0) return;
+        char line[64];
+        if (heldKeys == 0) std::snprintf(line, sizeof line, "wait %.2f\n", heldFrames / double(FRAME_RATE));
+        else {
+            std::string keys;
+            const char* names[] = {"forward", "back", "left", "right", "jump"};
+            for (int i = 0; i < 5; ++i)
+                if (heldKeys & (1u << i)) keys += (keys.empty() ? "" : "+") + std::string(names[i]);
+            std::snprintf(line, sizeof line, "hold %.2f %s\n", heldFrames / double(FRAME_RATE), keys.c_str());
+        }
+        text += line;
+        heldFrames = 0;
+    }
+    void step(unsigned keys, int cursorX = -1) {
+        if (!playing) return;
+        if (cursorX < 0 && !unrecorded) {
+            if (keys != heldKeys) flush();
+            heldKeys = keys;
+            ++heldFrames;
+        }
+        holdKeys(keys);
+        device->getCursorControl()->setPosition(cursorX < 0 ? screenWidth / 2 : cursorX, screenHeight / 2);
+        playing = frame();
+        seconds += 1.0 / FRAME_RATE;
+    }
+    void face(double yaw) {
+        flush();
+        char line[64];
+        std::snprintf(line, sizeof line, "face %.1f\n", yaw);
+        text += line;
+        double tolerance = turnPerPixel();
+        for (int i = 0; i < 200 && playing; ++i) {
+            double remaining = headingDifference(yaw, playerNodes[0]->getRotation().Y);
+            if (std::fabs(remaining) <= tolerance) break;
+            step(0, cursorForTurn(remaining));
+        }
+    }
+};
+
+}  // namespace
+
+bool runner_record(int level, const std::string& waypoints, std::string& routeText, std::string& error) {
+    playerUnderWater = false;
+    cameraPitch = 0;
+    settlePlayer(level);
+    loadLevel(level, 3);
+    Recorder r;
+    std::istringstream lines(waypoints);
+    std::string line;
+    for (int number = 1; std::getline(lines, line) && r.playing; ++number) {
+        std::string comment;
+        if (line.find('#') != std::string::npos) comment = line.substr(line.find('#'));
+        std::istringstream words(line.substr(0, line.find('#')));
+        std::string first;
+        if (!(words >> first)) {
+            r.flush();
+            if (!comment.empty()) r.text += comment + "\n";
+            continue;
+        }
+        if (!comment.empty()) {
+            r.flush();
+            r.text += comment + "\n";
+        }
+        double value = std::atof(first.c_str());
+        if (first == "wait" || first == "until") {
+            words >> value;
+            double end = first == "wait" ? r.seconds + value : value;
+            if (first == "until") {
+                r.flush();
+                char text[48];
+                std::snprintf(text, sizeof text, "until %.2f\n", value);
+                r.text += text;
+                r.unrecorded = true;
+            }
+            while (r.playing && r.seconds + 0.5 / FRAME_RATE < end) r.step(0);
+            r.unrecorded = false;
+            continue;
+        }
+        if (first == "face") {
+            words >> value;
+            r.face(value);
+            continue;
+        }
+        double z;
+        if (!(words >> z)) {
+            error = "line " + std::to_string(number) + ": cannot read \"" + line + "\"";
+            clearLevel();
+            return false;
+        }
+        double jumpAfter = -1;
+        std::string option;
+        if (words >> option) {
+            if (option.compare(0, 5, "jump=") != 0) {
+                error = "line " + std::to_string(number) + ": cannot read \"" + option + "\"";
+                clearLevel();
+                return false;
+            }
+            jumpAfter = std::atof(option.c_str() + 5);
+        }
+        irr::core::vector3df p = player_getPosition();
+        double dx = value - p.X, dz = z - p.Z;
+        r.face(std::atan2(-dx, -dz) * 180.0 / 3.14159265358979);
+        // Walk until the point is reached or passed, jumping on the way when asked.
+        double walked = 0, last = std::hypot(dx, dz);
+        bool jumped = jumpAfter < 0;
+        int stalled = 0;
+        for (int i = 0; i < 60 * FRAME_RATE && r.playing; ++i) {
+            irr::core::vector3df at = player_getPosition();
+            double distance = std::hypot(value - at.X, z - at.Z);
+            // Reached, passed, or held back by a wall for half a second.
+            stalled = distance > last - 0.5 ? stalled + 1 : 0;
+            if (distance < 4 || distance > last + 1 || stalled > FRAME_RATE / 2) break;
+            last = distance;
+            unsigned keys = ROUTE_FORWARD;
+            if (!jumped && walked >= jumpAfter) keys |= ROUTE_JUMP, jumped = true;
+            r.step(keys);
+            walked += std::hypot(player_getPosition().X - at.X, player_getPosition().Z - at.Z);
+        }
+        // Let a jump land before the next line.
+        for (int i = 0, still = 0; i < 3 * FRAME_RATE && r.playing && still < 3; ++i) {
+            float y = player_getPosition().Y;
+            r.step(0);
+            still = std::fabs(player_getPosition().Y - y) < 0.05f ? still + 1 : 0;
+        }
+    }
+    r.flush();
+    routeText = r.text;
+    clearLevel();
+    gameCompleted = false;
+    backToMenu = false;
+    return true;
+}
