@@ -47,12 +47,19 @@ uint64_t listen(GameHarness& game, int ms) {
 // starts on line 2, 20 pixels a line from y = 10, text at x = 60), clicked
 // in its upper half: the menu takes only that half of the last line. The
 // menu's clearing line (printed with "isRelease" 0) tells that the level
-// began; a click the menu missed is given again, held longer.
+// began; a click the menu missed is given again, held longer. Level 1's
+// intro is ended with Return.
 ::testing::AssertionResult startLevel(GameHarness& game, int level, int menuVisit = 1) {
     pressAndSettle(game, "Return");
     for (int attempt = 0; attempt < 3; ++attempt) {
         game.click(60, 10 + 20 * (level + 1) + 5, 1, 200 + 300 * attempt);
         if (game.waitForStandardOutput("Clearing main menu ...", menuVisit, 1.5)) {
+            // Level 1 opens on its how-to-play picture until Return.
+            if (level == 1) {
+                if (!game.waitForStandardOutput("Waiting end of intro.", menuVisit, 15.0))
+                    return ::testing::AssertionFailure() << "level 1 showed no intro";
+                pressAndSettle(game, "Return", 0);
+            }
             GameHarness::sleepMs(300);
             return ::testing::AssertionSuccess();
         }
@@ -114,6 +121,30 @@ TEST(Music, ALevelPlaysItsGroupsThemeAndTheMenuThemeStartsAgainAfterIt) {
     ThemeMatch menu = heardAfter(game, backInMenu, menuTheme);
     EXPECT_GT(menu.correlation, 0.95) << "the menu theme is not back";
     EXPECT_LT(menu.position, static_cast<uint64_t>(3 * rate)) << "the menu theme did not start from its beginning";
+
+    ASSERT_TRUE(quitWithU(game));
+    EXPECT_EQ(0, game.exitStatus());
+}
+
+TEST(Music, RestartingTheLevelWithF3KeepsItsThemeGoing) {
+    GameHarness game;
+    prepare(game);
+    game.writeFile("saves.dat", GameHarness::int32Bytes({3, 3}));
+    ASSERT_TRUE(startToTitleScreen(game));
+    std::vector<float> meadow = readTheme(game, "music/meadow.wav");
+    ASSERT_TRUE(startLevel(game, 2));
+    uint64_t beforeRestart = listen(game, 1000);
+    ThemeMatch before = heardAfter(game, beforeRestart, meadow);
+    ASSERT_GT(before.correlation, 0.95) << "level 2 does not play the meadow theme";
+
+    pressAndSettle(game, "F3", 300);
+    ASSERT_TRUE(game.waitForStandardOutput("Loading level 2 with", 2, 10.0)) << "F3 did not restart the level";
+    uint64_t afterRestart = listen(game, 1500);
+    ThemeMatch after = heardAfter(game, afterRestart, meadow);
+    EXPECT_GT(after.correlation, 0.95) << "the theme stopped with the restart";
+    // The theme went on across the reload instead of starting again.
+    uint64_t heardFrames = afterRestart - beforeRestart;
+    EXPECT_GT(after.position, before.position + heardFrames / 2) << "the theme started from its beginning again";
 
     ASSERT_TRUE(quitWithU(game));
     EXPECT_EQ(0, game.exitStatus());
