@@ -115,6 +115,8 @@ static GameState playLevel() {
 
     world_loadLevel();
     runFrameLoop(world_play, world_drawHud);
+    // Each level start adds its own fader: the finished one goes with its level.
+    fader->remove();
     return world_clear();
 }
 
