@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 #include <string>
 
 namespace bench {
@@ -26,6 +27,14 @@ inline long residentKiB() {
     if (std::fscanf(file, "%ld %ld", &pages, &resident) != 2) resident = -1;
     std::fclose(file);
     return resident < 0 ? -1 : resident * 4;
+}
+
+// What the program holds through malloc (arenas and mapped blocks): unlike
+// the resident size it does not move when the heap's free space is kept or
+// given back.
+inline long heapInUseKiB() {
+    struct mallinfo2 info = mallinfo2();
+    return static_cast<long>((info.uordblks + info.hblkhd) / 1024);
 }
 
 // The camera of frame `frame` out of `frames`: it starts behind and above the

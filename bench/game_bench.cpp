@@ -41,11 +41,12 @@ std::chrono::steady_clock::time_point timingStart;
 
 struct Snapshot {
     long residentKiB;
+    long heapKiB;  // bytes handed out by malloc and not freed, whatever the heap's own layout
     irr::u32 textures, meshes, guiElements;
 };
 
 Snapshot snapshot() {
-    return {bench::residentKiB(), driver->getTextureCount(), sceneManager->getMeshCache()->getMeshCount(),
+    return {bench::residentKiB(), bench::heapInUseKiB(), driver->getTextureCount(), sceneManager->getMeshCache()->getMeshCount(),
             guiEnvironment->getRootGUIElement()->getChildren().getSize()};
 }
 
@@ -53,9 +54,9 @@ Snapshot baseline;
 
 void finish(const char* what, int count) {
     Snapshot now = snapshot();
-    std::printf("%s %d rss_kib %ld %ld textures %u %u meshes %u %u gui %u %u\n", what, count, baseline.residentKiB,
-                now.residentKiB, baseline.textures, now.textures, baseline.meshes, now.meshes, baseline.guiElements,
-                now.guiElements);
+    std::printf("%s %d rss_kib %ld %ld textures %u %u meshes %u %u gui %u %u heap_kib %ld %ld\n", what, count,
+                baseline.residentKiB, now.residentKiB, baseline.textures, now.textures, baseline.meshes, now.meshes, baseline.guiElements,
+                now.guiElements, baseline.heapKiB, now.heapKiB);
     system_quit();
 }
 

@@ -29,7 +29,7 @@ LIGHT="$(sed -n 's/.*light="\([0-9]*\)".*/\1/p' config.xml | head -1)"
 
 use_driver() { sed -i "s/driverType=\"[0-9]*\"/driverType=\"$1\"/" config.xml; rm -f saves.dat; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b > 0 ? a / b : 0 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 field() { awk -v key="$1" '{ for (i = 1; i < NF; ++i) if ($i == key) print $(i + 1) }'; }
 
 # The heaviest level: the most triangles in its world mesh and artifacts.
@@ -74,10 +74,11 @@ for driver in 2 7; do
     name=$([ "$driver" = 2 ] && echo "OpenGL" || echo "Burning's")
     for what in restarts trips; do
         line="$("$GAME" "$what" "$LEVEL" 100 2>/dev/null | grep "^$what ")"
-        read -r _ _ _ before after _ texturesBefore texturesAfter _ meshesBefore meshesAfter _ guiBefore guiAfter <<<"$line"
+        read -r _ _ _ before after _ texturesBefore texturesAfter _ meshesBefore meshesAfter _ guiBefore guiAfter _ heapBefore heapAfter <<<"$line"
+        heap="$(awk -v a="$heapAfter" -v b="$heapBefore" 'BEGIN { printf "%.2f", (a - b) / 1024 }')"
         growth="$(awk -v a="$after" -v b="$before" 'BEGIN { printf "%.2f", (a - b) / 1024 }')"
         label=$([ "$what" = restarts ] && echo "Memory growth, 100 restarts, $name (MiB)" || echo "Memory growth, 100 menu-level-menu trips, $name (MiB)")
-        row "$label" "$growth | | | < 1 | RSS $before -> $after KiB; textures $texturesBefore -> $texturesAfter; meshes $meshesBefore -> $meshesAfter; GUI elements $guiBefore -> $guiAfter"
+        row "$label" "$growth | | | < 1 | malloc'd memory in use grew by $heap MiB; RSS $before -> $after KiB; textures $texturesBefore -> $texturesAfter; meshes $meshesBefore -> $meshesAfter; GUI elements $guiBefore -> $guiAfter"
     done
 done
 
