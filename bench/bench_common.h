@@ -49,9 +49,11 @@ inline void cameraAt(int frame, int frames, const irr::core::aabbox3df& box, flo
     float farZ = box.MinEdge.Z * 0.9f;
     float z = 200.0f + (farZ - 200.0f) * along;
     float x = 0.35f * box.getExtent().X * 0.5f * std::sin(4.0f * pi * s);
-    position.set(x, startY + 150.0f, z);
+    // Above the highest point of the level, so that the view is of the level
+    // rather than of the wall in front.
+    position.set(x, irr::core::max_(startY + 150.0f, box.MaxEdge.Y + 60.0f), z);
     float heading = s < 0.5f ? -1.0f : 1.0f;
-    target = position + irr::core::vector3df(0.0f, -120.0f, 400.0f * heading);
+    target = position + irr::core::vector3df(0.0f, -300.0f, 400.0f * heading);
 }
 
 // Frame counts of the frame-rate runs: the first frames warm caches and are not timed.
