@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake pkg-config
   libirrlicht-dev libopenal-dev libalut-dev libfreetype-dev libx11-dev
   fonts-dejavu-core fonts-dejavu-extra
-  libgtest-dev
+  libgtest-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick libgl1-mesa-dri
 )
 

@@ -1,7 +1,9 @@
 // The level's artifact list: every artifact and projectile record in the
 // order of creation, grown with spare room because shooters keep adding
 // projectiles for as long as the level is played, and a skip chain that lets
-// the play step pass over the projectiles that have long vanished.
+// the play step pass over the projectiles that have long vanished. Records
+// of vanished projectiles are dropped now and then, so that the list does
+// not grow with the time spent in a level.
 #include "level/level.h"
 
 #include "shell/system.h"
@@ -18,6 +20,10 @@ static int artifactCapacity = 0;  // entries allocated in artifactList
 // have a node; past it, a later index such that every entry in between has
 // lost its node for good (a node, once removed, never comes back).
 static std::vector<int> skipTo;
+// Entries after the last compaction; the list is compacted once it has
+// grown to twice that (plus some room), so a step pays O(1) for it on average.
+static int countAfterCompaction = 0;
+static const int compactionSlack = 64;
 
 void artifact_append(Artifact* artifact) {
     if (artifactCount == artifactCapacity) {
@@ -43,6 +49,25 @@ void artifact_clearList() {
     artifactCount = 0;
     artifactCapacity = 0;
     skipTo.clear();
+    countAfterCompaction = 0;
+}
+
+void artifact_dropVanishedProjectiles() {
+    if (artifactCount < 2 * countAfterCompaction + compactionSlack) return;
+    int kept = 0;
+    for (int i = 0; i < artifactCount; ++i) {
+        Artifact* artifact = artifactList[i];
+        if (artifact->isProjectile && !artifact->node) {
+            delete artifact;
+            continue;
+        }
+        artifactList[kept++] = artifact;
+    }
+    for (int i = kept; i < artifactCount; ++i) artifactList[i] = nullptr;
+    artifactCount = kept;
+    skipTo.resize(static_cast<size_t>(kept));
+    for (int i = 0; i < kept; ++i) skipTo[static_cast<size_t>(i)] = i;
+    countAfterCompaction = kept;
 }
 
 int artifact_nextActive(int from) {

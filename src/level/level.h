@@ -62,3 +62,8 @@ void artifact_clearList();
 // Records whose vanishing has ended are passed over without being looked at
 // again, so a long level's walk costs what its live records cost.
 int artifact_nextActive(int from);
+// Deletes the records of projectiles whose vanishing has ended, keeping the
+// order of the others; does so only once the list has doubled since the last
+// time, so calling it every step costs little. Indices change: call it
+// between walks over the list.
+void artifact_dropVanishedProjectiles();

@@ -137,6 +137,8 @@ static GameState playLevel() {
     // A restart of the level names the same theme again, which goes on.
     music_play(music_themeForLevel(currentLevel));
     runFrameLoop(world_play, world_drawHud);
+    // Each level start adds its own fader: the finished one goes with its level.
+    fader->remove();
     GameState next = world_clear();
     if (next != GAMESTATE_PLAY) music_stop();
     return next;

@@ -189,6 +189,11 @@ int world_clear() {
     player_clear();
     sceneManager->clear();
     sceneManager->getMeshCache()->removeMesh(worldMesh);
+    // The driver keeps every mesh buffer it made hardware buffers for (the
+    // water's copy of its grid) until it has gone unused for thousands of
+    // frames; the level's are gone for good, and those still drawn are made
+    // again at their next drawing.
+    driver->removeAllHardwareBuffers();
     say(quiet(), "End clearing scene.\n");
 
     if (gameCompleted) {

@@ -100,7 +100,9 @@ bool world_play() {
     }
 
     // Projectiles fired during this step are appended and stepped too;
-    // records whose vanishing has ended are skipped.
+    // records whose vanishing has ended are skipped, and those of
+    // projectiles are dropped now and then.
+    artifact_dropVanishedProjectiles();
     for (int i = artifact_nextActive(0); i < artifactCount; i = artifact_nextActive(i + 1)) {
         if (!artifact_update(artifactList[i], playerNodes[0]->getPosition(), playerWidth)) continue;
         if (!applyConsequence(artifactList[i]->consequenceType)) return false;

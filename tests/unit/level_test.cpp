@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -378,6 +380,41 @@ TEST_F(ArtifactListTest, WalkNeverLooksAgainAtRecordsFoundGone) {
     size_t k = 0;
     for (int i = 0; i < count; ++i)
         if (artifactList[i] == &impostor) artifactList[i] = spent[k++];
+}
+
+TEST_F(ArtifactListTest, SpentProjectilesAreDroppedAndTheListStopsGrowing) {
+    // Level artifacts, live or gone, stay; so do projectiles in flight.
+    auto projectile = [this](int tag, bool live) {
+        Artifact* artifact = record(tag, live);
+        artifact->isProjectile = true;
+        return artifact;
+    };
+    artifact_append(record(0, true));
+    artifact_append(record(1, false));
+    artifact_append(projectile(2, true));
+    artifact_dropVanishedProjectiles();  // far below the size that calls for it
+    EXPECT_EQ(artifactCount, 3);
+
+    // Ten minutes of shots, one step at a time: each step drops its spent
+    // shots from the list and fires a new one, the last three stay in flight.
+    int largest = 0;
+    for (int tag = 3; tag < 10000; ++tag) {
+        if (artifactCount > 6 && artifactList[artifactCount - 3]->isProjectile) artifactList[artifactCount - 3]->node = nullptr;
+        artifact_dropVanishedProjectiles();
+        artifact_append(projectile(tag, true));
+        largest = std::max(largest, artifactCount);
+    }
+    EXPECT_LT(largest, 200);
+
+    // Order kept; the walk agrees with the shorter list.
+    EXPECT_EQ(artifactList[0]->consequenceType, 0);
+    EXPECT_EQ(artifactList[1]->consequenceType, 1);
+    EXPECT_EQ(artifactList[2]->consequenceType, 2);
+    for (int i = 3; i < artifactCount; ++i) ASSERT_LT(artifactList[i - 1]->consequenceType, artifactList[i]->consequenceType);
+    std::vector<int> live = liveWalk();
+    for (int i : live) EXPECT_NE(artifactList[i]->node, nullptr);
+    EXPECT_EQ(artifactList[artifactCount - 1]->consequenceType, 9999);
+    EXPECT_EQ(live.back(), artifactCount - 1);
 }
 
 }  // namespace

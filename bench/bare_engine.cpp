@@ -1,0 +1,335 @@
+// The yardstick: the engine alone drawing what a level of the game shows
+// (world mesh, artifact meshes on their curves, skybox, water, lights, the
+// player's four meshes) along the benchmark camera path, with no game rules,
+// no overlay and no settings store. It also loads the files the game loads
+// at start-up and for a level, to time loading against the game, and sizes
+// up every level of data.xml so the benchmark can pick the heaviest.
+//
+//   bare_engine survey                    one line per level: number, triangles, artifacts
+//   bare_engine frames DRIVER LEVEL LIGHT  frames per second along the camera path
+//   bare_engine load DRIVER LEVEL LIGHT    seconds to the first menu frame and to the level's first frame
+//
+// DRIVER is the game's driverType number (2 OpenGL, 7 Burning's video);
+// LIGHT is the game's "light" setting. Runs in the data folder.
+#include "bench_common.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace irr;
+
+namespace {
+
+struct ArtifactPlace {
+    std::string mesh;
+    core::vector3df points[3];
+    float speed = 1.0f;
+    bool rotating = true;
+    bool semiTransparent = false;
+};
+
+struct LightPlace {
+    core::vector3df position;
+    float intensity = 200.0f;
+};
+
+struct LevelScene {
+    std::string mesh, skybox;
+    float playerY = 0.0f;
+    float waterSize = 0.0f;
+    std::vector<ArtifactPlace> artifacts;
+    std::vector<LightPlace> lights;
+};
+
+IrrlichtDevice* device = nullptr;
+video::IVideoDriver* driver = nullptr;
+scene::ISceneManager* scenes = nullptr;
+
+std::string narrow(const wchar_t* text) {
+    std::string out;
+    for (; text && *text; ++text) out += static_cast<char>(*text & 0xFF);
+    return out;
+}
+
+float attributeFloat(io::IXMLReader* reader, const char* name, float fallback) {
+    const wchar_t* value = reader->getAttributeValue(core::stringw(name).c_str());
+    return value ? static_cast<float>(std::atof(narrow(value).c_str())) : fallback;
+}
+
+std::string attributeText(io::IXMLReader* reader, const char* name) {
+    return narrow(reader->getAttributeValue(core::stringw(name).c_str()));
+}
+
+// Every level element of data.xml, in file order, by level number.
+std::vector<std::pair<int, LevelScene>> readLevels() {
+    std::vector<std::pair<int, LevelScene>> levels;
+    io::IXMLReader* reader = device->getFileSystem()->createXMLReader("data.xml");
+    if (!reader) {
+        std::fprintf(stderr, "bare_engine : cannot read data.xml\n");
+        std::exit(1);
+    }
+    LevelScene* current = nullptr;
+    while (reader->read()) {
+        if (reader->getNodeType() != io::EXN_ELEMENT) continue;
+        std::string name = narrow(reader->getNodeName());
+        if (name.compare(0, 5, "level") == 0 && name.size() > 5 && std::isdigit(static_cast<unsigned char>(name[5]))) {
+            levels.emplace_back(std::atoi(name.c_str() + 5), LevelScene());
+            current = &levels.back().second;
+            current->mesh = attributeText(reader, "meshFile");
+            current->skybox = attributeText(reader, "skybox");
+            current->playerY = attributeFloat(reader, "playerInitialY", 0.0f);
+            current->waterSize = attributeFloat(reader, "waterSize", 0.0f);
+        } else if (current && name == "artifact") {
+            ArtifactPlace place;
+            place.mesh = attributeText(reader, "artifactMeshFile");
+            for (int k = 0; k < 3; ++k) {
+                std::string n = std::to_string(k + 1);
+                place.points[k].set(attributeFloat(reader, ("posX" + n).c_str(), 0.0f),
+                                    attributeFloat(reader, ("posY" + n).c_str(), 0.0f),
+                                    attributeFloat(reader, ("posZ" + n).c_str(), 0.0f));
+            }
+            place.speed = attributeFloat(reader, "speed", 1.0f);
+            place.rotating = attributeFloat(reader, "isRotating", 1.0f) != 0.0f;
+            place.semiTransparent = attributeFloat(reader, "isSemiTransp", 0.0f) != 0.0f;
+            current->artifacts.push_back(place);
+        } else if (current && name == "light") {
+            LightPlace light;
+            light.position.set(attributeFloat(reader, "posX", 0.0f), attributeFloat(reader, "posY", 0.0f),
+                               attributeFloat(reader, "posZ", 0.0f));
+            light.intensity = attributeFloat(reader, "intensity", 200.0f);
+            current->lights.push_back(light);
+        }
+    }
+    reader->drop();
+    return levels;
+}
+
+LevelScene levelNumbered(int number) {
+    for (auto& level : readLevels())
+        if (level.first == number) return level.second;
+    std::fprintf(stderr, "bare_engine : no level%d in data.xml\n", number);
+    std::exit(1);
+}
+
+long triangles(scene::IMesh* mesh) {
+    long count = 0;
+    for (u32 i = 0; mesh && i < mesh->getMeshBufferCount(); ++i) count += mesh->getMeshBuffer(i)->getIndexCount() / 3;
+    return count;
+}
+
+void survey() {
+    for (auto& level : readLevels()) {
+        scene::IAnimatedMesh* world = scenes->getMesh(level.second.mesh.c_str());
+        long count = world ? triangles(world->getMesh(0)) : 0;
+        for (const ArtifactPlace& place : level.second.artifacts) {
+            scene::IAnimatedMesh* mesh = scenes->getMesh(place.mesh.c_str());
+            count += mesh ? triangles(mesh->getMesh(0)) : 0;
+        }
+        std::printf("%d %ld %zu\n", level.first, count, level.second.artifacts.size());
+    }
+}
+
+void createDevice(int driverType) {
+    video::E_DRIVER_TYPE type = driverType == 7 ? video::EDT_BURNINGSVIDEO : video::EDT_OPENGL;
+    device = irr::createDevice(type, core::dimension2d<u32>(800, 600), 32, false, false, false, nullptr);
+    if (!device) {
+        std::fprintf(stderr, "bare_engine : no device\n");
+        std::exit(1);
+    }
+    device->getLogger()->setLogLevel(ELL_WARNING);
+    driver = device->getVideoDriver();
+    scenes = device->getSceneManager();
+    driver->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, true);
+}
+
+video::ITexture* colourKeyed(const char* file) {
+    video::ITexture* texture = driver->getTexture(file);
+    if (texture) driver->makeColorKeyTexture(texture, video::SColor(0, 255, 255, 255));
+    return texture;
+}
+
+void addSkyBox(const std::string& name, bool light) {
+    std::string folder = std::string(light ? "skybox/night/" : "skybox/day/") + name + "/";
+    video::ITexture* faces[6];
+    if (device->getFileSystem()->existFile((folder + "all.jpg").c_str())) {
+        for (video::ITexture*& face : faces) face = driver->getTexture((folder + "all.jpg").c_str());
+    } else {
+        const char* names[6] = {"top", "bottom", "left", "right", "front", "back"};
+        for (int i = 0; i < 6; ++i) faces[i] = driver->getTexture((folder + names[i] + ".jpg").c_str());
+    }
+    scenes->addSkyBoxSceneNode(faces[0], faces[1], faces[2], faces[3], faces[4], faces[5]);
+}
+
+// Everything start-up loads that stays for the whole run: fonts, pictures,
+// the water mesh, and the sound files' bytes.
+void loadSharedFiles() {
+    device->getGUIEnvironment()->getSkin()->setFont(device->getGUIEnvironment()->getFont("fontcourier.bmp"));
+    for (const char* file : {"title.bmp", "textback.bmp", "textback2.bmp", "honeysmall.bmp", "mouse.bmp",
+                             "magickey_rendered.bmp", "honey_rendered.bmp"})
+        colourKeyed(file);
+    for (const char* file : {"light.bmp", "fonthaettenschweiler.bmp", "balloon.bmp", "water.bmp"})
+        driver->getTexture(file);
+    scenes->addHillPlaneMesh("bench_water", core::dimension2d<f32>(20, 20), core::dimension2d<u32>(40, 40), nullptr,
+                             0.0f, core::dimension2d<f32>(0, 0), core::dimension2d<f32>(10, 10));
+    for (const char* file : {"sounds/jump.wav", "sounds/walk.wav", "sounds/water.wav", "sounds/alarm.wav",
+                             "sounds/pop.wav", "sounds/switch.wav"}) {
+        io::IReadFile* sound = device->getFileSystem()->createAndOpenFile(file);
+        if (!sound) continue;
+        std::vector<char> bytes(static_cast<size_t>(sound->getSize()));
+        sound->read(bytes.data(), static_cast<u32>(bytes.size()));
+        sound->drop();
+    }
+}
+
+void buildMenuScene(bool light) {
+    scene::IAnimatedMesh* mesh = scenes->getMesh("mainmenu.3ds");
+    scene::IMeshSceneNode* node = scenes->addOctreeSceneNode(mesh->getMesh(0), nullptr, -1, 256);
+    node->setMaterialFlag(video::EMF_LIGHTING, light);
+    scenes->addLightSceneNode(nullptr, core::vector3df(0, 100, 200), video::SColorf(1, 1, 1, 1), 100.0f);
+    addSkyBox("sunny", light);
+    scene::ICameraSceneNode* camera = scenes->addCameraSceneNode(nullptr, core::vector3df(0, 0, -1500));
+    scene::ISceneNodeAnimator* circle =
+        scenes->createFlyCircleAnimator(core::vector3df(0, 0, 0), 1500.0f, 0.0004f, core::vector3df(0, 1, 0));
+    camera->addAnimator(circle);
+    circle->drop();
+}
+
+void attach(scene::ISceneNode* node, scene::ISceneNodeAnimator* animator) {
+    node->addAnimator(animator);
+    animator->drop();
+}
+
+// The level as the game shows it; returns the world mesh's box.
+core::aabbox3df buildLevelScene(const LevelScene& level, bool light) {
+    scenes->setAmbientLight(video::SColorf(0.19607845f, 0.19607845f, 0.19607845f, 1.0f));
+    scene::IMesh* world = scenes->getMesh(level.mesh.c_str())->getMesh(0);
+    scene::ISceneNode* worldNode = scenes->addOctreeSceneNode(world, nullptr, -1, 256);
+    worldNode->setMaterialFlag(video::EMF_NORMALIZE_NORMALS, true);
+    worldNode->setMaterialFlag(video::EMF_LIGHTING, light);
+
+    float scale = level.waterSize / 200.0f;
+    scene::ISceneNode* water = scenes->addWaterSurfaceSceneNode(
+        scenes->getMesh("bench_water")->getMesh(0), 1.5f, 300.0f, 1.0f, nullptr, -1, core::vector3df(0, 0, 0),
+        core::vector3df(0, 0, 0), core::vector3df(scale, scale, scale));
+    water->setMaterialTexture(0, driver->getTexture("water.bmp"));
+    water->setMaterialTexture(1, driver->getTexture("water.bmp"));
+    water->setMaterialType(video::EMT_TRANSPARENT_ADD_COLOR);
+    water->setMaterialFlag(video::EMF_LIGHTING, light);
+
+    addSkyBox(level.skybox, light);
+
+    for (const ArtifactPlace& place : level.artifacts) {
+        scene::IMeshSceneNode* node = scenes->addMeshSceneNode(scenes->getMesh(place.mesh.c_str())->getMesh(0));
+        node->setMaterialFlag(video::EMF_LIGHTING, light);
+        node->setMaterialType(place.semiTransparent ? video::EMT_TRANSPARENT_ADD_COLOR : video::EMT_SOLID);
+        core::array<core::vector3df> curve;
+        for (const core::vector3df& point : place.points) curve.push_front(point);
+        attach(node, scenes->createFollowSplineAnimator(0, curve, place.speed, 0.5f));
+        if (place.rotating) attach(node, scenes->createRotationAnimator(core::vector3df(1, 0, 1)));
+        node->setPosition(place.points[0]);
+    }
+
+    if (light)
+        for (const LightPlace& lamp : level.lights) {
+            scenes->addLightSceneNode(nullptr, lamp.position, video::SColorf(1, 1, 1, 1), lamp.intensity * 0.2f);
+            float size = lamp.intensity / 5.0f;
+            scene::IBillboardSceneNode* glow =
+                scenes->addBillboardSceneNode(nullptr, core::dimension2df(size, size), lamp.position);
+            glow->setMaterialTexture(0, driver->getTexture("light.bmp"));
+            glow->setMaterialFlag(video::EMF_LIGHTING, false);
+            glow->setMaterialType(video::EMT_TRANSPARENT_ADD_COLOR);
+        }
+
+    const char* playerFiles[4] = {"player1.3ds", "player2.3ds", "player3.3ds", "player4.3ds"};
+    for (int i = 0; i < 4; ++i) {
+        scene::IAnimatedMeshSceneNode* node = scenes->addAnimatedMeshSceneNode(scenes->getMesh(playerFiles[i]));
+        node->setMaterialFlag(video::EMF_NORMALIZE_NORMALS, true);
+        node->setMaterialFlag(video::EMF_LIGHTING, light);
+        float size = i == 0 ? 0.5f : 0.5f * 0.0002f;
+        node->setScale(core::vector3df(size, size, size));
+        node->setPosition(core::vector3df(0, level.playerY, 0));
+    }
+
+    scene::ICameraSceneNode* camera = scenes->addCameraSceneNode();
+    camera->setFarValue(10000.0f);
+    camera->setFOV(1.5707963705062866f);
+    return worldNode->getBoundingBox();
+}
+
+void drawFrame() {
+    if (!device->run()) std::exit(1);
+    driver->beginScene(true, true, video::SColor(0, 0, 0, 0));
+    scenes->drawAll();
+    device->getGUIEnvironment()->drawAll();
+    driver->endScene();
+}
+
+void frames(int driverType, int levelNumber, bool light) {
+    createDevice(driverType);
+    loadSharedFiles();
+    LevelScene level = levelNumbered(levelNumber);
+    core::aabbox3df box = buildLevelScene(level, light);
+    const int total = bench::warmUpFrames + bench::timedFrames;
+    auto* path = new bench::CameraPathAnimator(box, level.playerY, total);
+    scenes->getActiveCamera()->addAnimator(path);
+    path->drop();
+    for (int i = 0; i < bench::warmUpFrames; ++i) drawFrame();
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < bench::timedFrames; ++i) drawFrame();
+    std::printf("fps %.2f\n", bench::timedFrames / bench::secondsSince(start));
+}
+
+// Times are taken where the game's probe takes them: in the GUI pass of
+// the first frame of the menu and of the level.
+std::chrono::steady_clock::time_point programStart;
+double menuSeconds = -1.0, levelSeconds = -1.0;
+std::chrono::steady_clock::time_point levelChosen;
+
+void onLoadFrame(bench::FrameProbe&) {
+    if (menuSeconds < 0)
+        menuSeconds = bench::secondsSince(programStart);
+    else if (levelSeconds < 0)
+        levelSeconds = bench::secondsSince(levelChosen);
+}
+
+void load(int driverType, int levelNumber, bool light) {
+    createDevice(driverType);
+    auto* probe = new bench::FrameProbe(device->getGUIEnvironment(), onLoadFrame);
+    probe->drop();
+    loadSharedFiles();
+    buildMenuScene(light);
+    drawFrame();
+
+    levelChosen = std::chrono::steady_clock::now();
+    scenes->clear();
+    LevelScene level = levelNumbered(levelNumber);
+    if (levelNumber == 1) driver->getTexture("intro.jpg");
+    buildLevelScene(level, light);
+    drawFrame();
+    std::printf("menu %.4f level %.4f\n", menuSeconds, levelSeconds);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    programStart = std::chrono::steady_clock::now();
+    if (argc == 2 && bench::argumentIs(argv[1], "survey")) {
+        device = irr::createDevice(video::EDT_NULL);
+        device->getLogger()->setLogLevel(ELL_NONE);
+        driver = device->getVideoDriver();
+        scenes = device->getSceneManager();
+        survey();
+    } else if (argc == 5 && bench::argumentIs(argv[1], "frames")) {
+        frames(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]) != 0);
+    } else if (argc == 5 && bench::argumentIs(argv[1], "load")) {
+        load(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]) != 0);
+    } else {
+        std::fprintf(stderr, "usage: bare_engine survey | frames DRIVER LEVEL LIGHT | load DRIVER LEVEL LIGHT\n");
+        return 2;
+    }
+    device->drop();
+    return 0;
+}

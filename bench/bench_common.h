@@ -1,0 +1,113 @@
+// What the two frame-rate programs (the bare engine and the game) share, so
+// that they draw the same views and measure at the same points: the camera
+// path, the clock, the resident memory, and a probe in the GUI that runs at
+// every frame of whatever loop is drawing.
+#pragma once
+
+#include <irrlicht.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <malloc.h>
+#include <string>
+
+namespace bench {
+
+inline double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Resident set size in KiB, from the kernel's own count.
+inline long residentKiB() {
+    long pages = 0, resident = 0;
+    std::FILE* file = std::fopen("/proc/self/statm", "r");
+    if (!file) return -1;
+    if (std::fscanf(file, "%ld %ld", &pages, &resident) != 2) resident = -1;
+    std::fclose(file);
+    return resident < 0 ? -1 : resident * 4;
+}
+
+// What the program holds through malloc (arenas and mapped blocks): unlike
+// the resident size it does not move when the heap's free space is kept or
+// given back.
+inline long heapInUseKiB() {
+    struct mallinfo2 info = mallinfo2();
+    return static_cast<long>((info.uordblks + info.hblkhd) / 1024);
+}
+
+// The camera of frame `frame` out of `frames`: it starts behind and above the
+// player's start, weaves down the level towards the far end of the world
+// mesh's box and comes back, looking ahead and down, the way a player would
+// see it in third person.
+inline void cameraAt(int frame, int frames, const irr::core::aabbox3df& box, float startY,
+                     irr::core::vector3df& position, irr::core::vector3df& target) {
+    const float pi = 3.14159265f;
+    float s = static_cast<float>(frame) / static_cast<float>(frames > 1 ? frames : 1);
+    float along = 0.5f - 0.5f * std::cos(2.0f * pi * s);  // 0 -> 1 -> 0
+    float farZ = box.MinEdge.Z * 0.9f;
+    float z = 200.0f + (farZ - 200.0f) * along;
+    float x = 0.35f * box.getExtent().X * 0.5f * std::sin(4.0f * pi * s);
+    // Above the highest point of the level, so that the view is of the level
+    // rather than of the wall in front.
+    position.set(x, irr::core::max_(startY + 150.0f, box.MaxEdge.Y + 60.0f), z);
+    float heading = s < 0.5f ? -1.0f : 1.0f;
+    target = position + irr::core::vector3df(0.0f, -300.0f, 400.0f * heading);
+}
+
+// Frame counts of the frame-rate runs: the first frames warm caches and are not timed.
+const int warmUpFrames = 30;
+const int timedFrames = 400;
+
+// A GUI element that draws nothing: the environment calls its draw once per
+// frame, and it calls back, so a program can act inside a frame loop it does
+// not own.
+class FrameProbe : public irr::gui::IGUIElement {
+public:
+    typedef void (*Callback)(FrameProbe& probe);
+    FrameProbe(irr::gui::IGUIEnvironment* environment, Callback onFrame)
+        : irr::gui::IGUIElement(irr::gui::EGUIET_ELEMENT, environment, environment->getRootGUIElement(), -1,
+                                irr::core::recti(0, 0, 0, 0)),
+          callback(onFrame) {}
+    void draw() override {
+        ++frames;
+        callback(*this);
+    }
+    int frames = 0;
+
+private:
+    Callback callback;
+};
+
+inline bool argumentIs(const char* argument, const char* name) { return std::strcmp(argument, name) == 0; }
+
+}  // namespace bench
+
+namespace bench {
+
+// Puts the camera on the path at every animation pass, after whatever the
+// program did to it in its own step and before the scene is drawn.
+class CameraPathAnimator : public irr::scene::ISceneNodeAnimator {
+public:
+    CameraPathAnimator(const irr::core::aabbox3df& worldBox, float playerStartY, int pathFrames)
+        : box(worldBox), startY(playerStartY), frames(pathFrames) {}
+    void animateNode(irr::scene::ISceneNode* node, irr::u32) override {
+        irr::core::vector3df position, target;
+        cameraAt(frame++ % frames, frames, box, startY, position, target);
+        auto* camera = static_cast<irr::scene::ICameraSceneNode*>(node);
+        camera->setPosition(position);
+        camera->setTarget(target);
+    }
+    irr::scene::ISceneNodeAnimator* createClone(irr::scene::ISceneNode*, irr::scene::ISceneManager*) override {
+        return nullptr;
+    }
+
+private:
+    irr::core::aabbox3df box;
+    float startY;
+    int frames;
+    int frame = 0;
+};
+
+}  // namespace bench

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Builds the game and the benchmarks in Release (build-bench/), then measures
+# the game against the bare engine on the heaviest level and prints one
+# table: frame rate with OpenGL (Mesa llvmpipe) and Burning's video under
+# Xvfb at 800x600, the play step cost without drawing, loading times, and
+# resident memory over 100 restarts and 100 menu-level-menu trips.
+# Benchmarks, not tests: nothing fails on a time. Compare figures only within
+# one run; the game and the bare engine run in turns so drift hits both.
+set -u
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+ROUNDS="${BENCH_ROUNDS:-3}"
+BENCH_BUILD="$ROOT/build-bench"
+
+install_packages
+cmake -S "$ROOT" -B "$BENCH_BUILD" -DCMAKE_BUILD_TYPE=Release -DAMBERGROVE_BENCH=ON >/dev/null || exit 1
+cmake --build "$BENCH_BUILD" -j"$(nproc)" --target ambergrove gamedata bare_engine game_bench play_step_bench >/dev/null || exit 1
+BARE="$BENCH_BUILD/bench/bare_engine"
+GAME="$BENCH_BUILD/bench/game_bench"
+
+WORK="$(mktemp -d)"
+start_xvfb
+trap 'kill "$XVFB_PID" 2>/dev/null; rm -rf "$WORK"' EXIT
+# The game writes config.xml and saves.dat: it runs on a copy of the data.
+cp -r "$BENCH_BUILD/data/." "$WORK/"
+cd "$WORK" || exit 1
+export ALSOFT_DRIVERS=null
+LIGHT="$(sed -n 's/.*light="\([0-9]*\)".*/\1/p' config.xml | head -1)"
+
+use_driver() { sed -i "s/driverType=\"[0-9]*\"/driverType=\"$1\"/" config.xml; rm -f saves.dat; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+field() { awk -v key="$1" '{ for (i = 1; i < NF; ++i) if ($i == key) print $(i + 1) }'; }
+
+# The heaviest level: the most triangles in its world mesh and artifacts.
+read -r LEVEL TRIANGLES ARTIFACTS < <("$BARE" survey 2>/dev/null | sort -k2,2n | tail -1)
+echo "Heaviest level: $LEVEL ($TRIANGLES triangles, $ARTIFACTS artifacts); $ROUNDS rounds; load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+
+declare -A ROWS
+ORDER=()
+row() { ORDER+=("$1"); ROWS["$1"]="$2"; }
+
+for driver in 2 7; do
+    name=$([ "$driver" = 2 ] && echo "OpenGL (llvmpipe)" || echo "Burning's video")
+    use_driver "$driver"
+    bare=() game=()
+    for ((round = 0; round < ROUNDS; ++round)); do
+        bare+=("$("$BARE" frames "$driver" "$LEVEL" "$LIGHT" 2>/dev/null | field fps)")
+        game+=("$("$GAME" frames "$LEVEL" 2>/dev/null | field fps)")
+    done
+    b="$(printf '%s\n' "${bare[@]}" | median)" g="$(printf '%s\n' "${game[@]}" | median)"
+    row "Frame rate, $name (fps)" "$g | $b | $(ratio "$g" "$b") | >= 0.95 | rounds: game ${game[*]}; bare ${bare[*]}"
+done
+
+use_driver 2
+menuBare=() menuGame=() levelBare=() levelGame=()
+for ((round = 0; round < ROUNDS + 2; ++round)); do
+    line="$("$BARE" load 2 "$LEVEL" "$LIGHT" 2>/dev/null)"
+    menuBare+=("$(field menu <<<"$line")") levelBare+=("$(field level <<<"$line")")
+    line="$("$GAME" load "$LEVEL" 2>/dev/null)"
+    menuGame+=("$(field menu <<<"$line")") levelGame+=("$(field level <<<"$line")")
+    rm -f saves.dat
+done
+for what in menu level; do
+    declare -n g_list="${what}Game" b_list="${what}Bare"
+    g="$(printf '%s\n' "${g_list[@]}" | median)" b="$(printf '%s\n' "${b_list[@]}" | median)"
+    label=$([ "$what" = menu ] && echo "Start to first menu frame (s)" || echo "Level choice to first level frame (s)")
+    row "$label" "$g | $b | $(ratio "$g" "$b") | <= 1.2 | OpenGL; rounds: game ${g_list[*]}; bare ${b_list[*]}"
+    unset -n g_list b_list
+done
+
+for driver in 2 7; do
+    use_driver "$driver"
+    name=$([ "$driver" = 2 ] && echo "OpenGL" || echo "Burning's")
+    for what in restarts trips; do
+        line="$("$GAME" "$what" "$LEVEL" 100 2>/dev/null | grep "^$what ")"
+        read -r _ _ _ before after _ texturesBefore texturesAfter _ meshesBefore meshesAfter _ guiBefore guiAfter _ heapBefore heapAfter <<<"$line"
+        heap="$(awk -v a="$heapAfter" -v b="$heapBefore" 'BEGIN { printf "%.2f", (a - b) / 1024 }')"
+        growth="$(awk -v a="$after" -v b="$before" 'BEGIN { printf "%.2f", (a - b) / 1024 }')"
+        label=$([ "$what" = restarts ] && echo "Memory growth, 100 restarts, $name (MiB)" || echo "Memory growth, 100 menu-level-menu trips, $name (MiB)")
+        row "$label" "$growth | | | < 1 | malloc'd memory in use grew by $heap MiB; RSS $before -> $after KiB; textures $texturesBefore -> $texturesAfter; meshes $meshesBefore -> $meshesAfter; GUI elements $guiBefore -> $guiAfter"
+    done
+done
+
+STEP_CSV="$WORK/step.csv"
+echo "Play step benchmark (median of 5 repetitions of 3000 steps each):"
+"$BENCH_BUILD/bench/play_step_bench" --benchmark_out="$STEP_CSV" --benchmark_out_format=csv 2>/dev/null |
+    grep -E "_median|^-|^Benchmark"
+step_median() { grep "^\"$1/iterations:[0-9]*/repeats:[0-9]*/manual_time_median\"" "$STEP_CSV" | cut -d, -f3; }
+allocs() { grep "^\"$1/iterations:[0-9]*/repeats:[0-9]*/manual_time_median\"" "$STEP_CSV" | awk -F, '{ print $NF }'; }
+us() { awk -v t="$1" 'BEGIN { printf "%.1f", t }'; }  # the benchmarks report microseconds
+for n in 10 100 1000; do
+    t="$(step_median "BM_PlayStep_RestingArtifacts/$n")"
+    a="$(step_median "BM_PlayStepAndAnimate_RestingArtifacts/$n")"
+    row "Play step, $n resting artifacts (us)" "$(us "$t") | | | < 300 at 1000 | with the animation pass: $(us "$a") us; allocations per step: $(allocs "BM_PlayStep_RestingArtifacts/$n")"
+done
+t10="$(step_median BM_PlayStep_RestingArtifacts/10)" t100="$(step_median BM_PlayStep_RestingArtifacts/100)" t1000="$(step_median BM_PlayStep_RestingArtifacts/1000)"
+row "Play step growth per artifact (us)" "$(awk -v a="$t100" -v b="$t10" 'BEGIN { printf "%.3f", (a - b) / 90 }') from 10 to 100, $(awk -v a="$t1000" -v b="$t100" 'BEGIN { printf "%.3f", (a - b) / 900 }') from 100 to 1000 | | | linear | equal slopes mean linear growth"
+fresh="$(step_median BM_PlayStep_EightShooters_AfterSeconds/5)" aged="$(step_median BM_PlayStep_EightShooters_AfterSeconds/600)"
+freshAnimated="$(step_median BM_PlayStepAndAnimate_EightShooters_AfterSeconds/5)" agedAnimated="$(step_median BM_PlayStepAndAnimate_EightShooters_AfterSeconds/600)"
+row "Play step, 8 four-way shooters, after 10 min / after 5 s (us)" "$(us "$aged") / $(us "$fresh") | | $(ratio "$aged" "$fresh") | <= 1.05 | with the animation pass: $(us "$agedAnimated") / $(us "$freshAnimated") us ($(ratio "$agedAnimated" "$freshAnimated"))"
+
+echo
+echo "| Measure | Game | Bare engine | Ratio | Goal | Notes |"
+echo "|---|---|---|---|---|---|"
+for key in "${ORDER[@]}"; do echo "| $key | ${ROWS[$key]} |"; done
+echo
+echo "Load after: $(cut -d' ' -f1-3 /proc/loadavg) (2 cores: $(nproc))"

@@ -1,0 +1,136 @@
+// The real state loop, run on a null device over many level starts: menu,
+// level, restarts, back to the menu, again and again. A probe in the GUI
+// plays the part of the player, since the loop owns every frame. Whatever a
+// level start adds to the GUI, the texture list or the mesh cache must be
+// gone again when the level is, or a long session grows without end.
+#include "fixtures.h"
+
+#include "menu/menu.h"
+#include "saves/saves.h"
+#include "settings/settings.h"
+#include "shell/system.h"
+#include "world/world.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+struct Counts {
+    irr::u32 guiElements, textures, meshes;
+};
+
+Counts counts() {
+    return {guiEnvironment->getRootGUIElement()->getChildren().getSize(), driver->getTextureCount(),
+            sceneManager->getMeshCache()->getMeshCount()};
+}
+
+// Chooses level 2 at every menu visit; in the level, asks for restartsPerVisit
+// restarts (no lives left) and then Escape; quits at the menu after `trips`
+// trips. Notes the counts at the second menu visit and at the last.
+class Player : public irr::gui::IGUIElement {
+public:
+    Player(int tripCount, int restartCount)
+        : irr::gui::IGUIElement(irr::gui::EGUIET_ELEMENT, guiEnvironment, guiEnvironment->getRootGUIElement(), -1,
+                                irr::core::recti(0, 0, 0, 0)),
+          trips(tripCount), restartsPerVisit(restartCount) {}
+
+    void draw() override {
+        bool inMenu = menuSaves != nullptr;
+        if (inMenu != wasInMenu || levelEnding) frame = 0;
+        levelEnding = false;
+        wasInMenu = inMenu;
+        ++frame;
+        if (inMenu)
+            menuFrame();
+        else
+            levelFrame();
+    }
+
+    int trips, restartsPerVisit;
+    int visits = 0, loads = 0;
+    Counts afterFirstTrip{}, atEnd{};
+
+private:
+    void menuFrame() {
+        if (frame != 1) return;
+        ++visits;
+        restartsLeft = restartsPerVisit;
+        keysDown[irr::KEY_ESCAPE] = false;
+        if (visits == 2) afterFirstTrip = counts();
+        if (visits == trips + 1) {
+            atEnd = counts();
+            menuNextState = GAMESTATE_QUIT;
+            return;
+        }
+        menu_activateItem(0);
+        menu_activateItem(3);  // the second level's line
+    }
+
+    void levelFrame() {
+        if (frame == 1) ++loads;
+        if (frame != 2) return;
+        if (restartsLeft > 0) {
+            --restartsLeft;
+            currentLives = 0;
+            levelEnding = true;
+        } else {
+            keysDown[irr::KEY_ESCAPE] = true;
+        }
+    }
+
+    int frame = 0;
+    int restartsLeft = 0;
+    bool wasInMenu = false;
+    bool levelEnding = false;
+};
+
+class StateLoopTest : public testing::Test {
+protected:
+    void SetUp() override {
+        for (const auto& entry : std::filesystem::directory_iterator(AMBERGROVE_DATA_DIR)) {
+            std::string name = entry.path().filename().string();
+            if (name == "saves.dat" || name == "config.xml") continue;
+            std::filesystem::create_symlink(entry.path(), folder.path() + "/" + name);
+        }
+        settings_create(100);
+        for (const char* key : {"language", "light", "shadows", "meshPlayerMode"}) settings_setIntValue(key, 0);
+        settings_setIntValue("isRelease", 1);
+        settings_setIntValue("activeCameraCollision", 1);
+        settings_setDoubleValue("rotationSpeedX", 1.0);
+        settings_setDoubleValue("rotationSpeedY", 1.0);
+        for (bool& key : keysDown) key = false;
+        mouseLeftDown = mouseRightDown = false;
+        fps = 50;
+        engine.reset(new NullDevice(800, 600));
+        device->getLogger()->setLogLevel(irr::ELL_NONE);
+        menu_preload(nullptr);
+        world_preload(nullptr);
+        saves_record(2, 3);
+    }
+    void TearDown() override {
+        engine.reset();
+        for (bool& key : keysDown) key = false;
+        backToMenu = false;
+    }
+
+    TemporaryWorkingFolder folder;
+    std::unique_ptr<NullDevice> engine;
+};
+
+TEST_F(StateLoopTest, LevelStartsAndTripsLeaveNothingBehind) {
+    auto* player = new Player(6, 3);
+    EXPECT_EQ(system_runStateLoop(), GAMESTATE_QUIT);
+    EXPECT_EQ(player->visits, 7);
+    EXPECT_EQ(player->loads, 6 * 4);  // each trip: the level and its three restarts
+
+    // The probe is the only GUI element left: no fader per level start.
+    EXPECT_EQ(player->atEnd.guiElements, 1u);
+    EXPECT_EQ(player->atEnd.textures, player->afterFirstTrip.textures);
+    EXPECT_EQ(player->atEnd.meshes, player->afterFirstTrip.meshes);
+    player->drop();
+}
+
+}  // namespace
