@@ -88,6 +88,12 @@ static bool applyConsequence(int consequenceType) {
     }
 }
 
+void world_placeCamera() {
+    irr::core::vector3df rotation = playerNodes[0]->getRotation();
+    camera_update(playerNodes[0]->getPosition(),
+                  irr::core::vector3df(static_cast<float>(cameraPitch), rotation.Y, rotation.Z));
+}
+
 bool world_play() {
     player_update();
 
@@ -106,9 +112,7 @@ bool world_play() {
         if (!applyConsequence(artifactList[i]->consequenceType)) return false;
     }
 
-    irr::core::vector3df rotation = playerNodes[0]->getRotation();
-    camera_update(playerNodes[0]->getPosition(),
-                  irr::core::vector3df(static_cast<float>(cameraPitch), rotation.Y, rotation.Z));
+    world_placeCamera();
 
     waterNode->setRotation(cameraNode->getPosition().Y < 0 ? irr::core::vector3df(180, 0, 0)
                                                            : irr::core::vector3df(0, 0, 0));

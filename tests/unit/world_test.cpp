@@ -253,9 +253,15 @@ TEST_F(WorldTest, CompletingTheLastLevelLeadsToTheMenuWithoutRecordingALevelThat
     EXPECT_FALSE(step());
     EXPECT_TRUE(gameCompleted);
     EXPECT_EQ(2, currentLevel);
-    // Return ends the closing screen at once.
-    keysDown[irr::KEY_RETURN] = true;
+    // The closing screen ends by itself after a few seconds: let the clock
+    // run fast. (Return, which ends it sooner, is waited for to be let go,
+    // which only a real event loop delivers.)
+    // The engine counts stops across devices: start as often as it takes.
+    while (timer->isStopped()) timer->start();
+    timer->setSpeed(1000.0f);
     EXPECT_EQ(GAMESTATE_MENU, world_clear());
+    timer->setSpeed(1.0f);
+    timer->stop();
     loaded = false;
     EXPECT_FALSE(gameCompleted);
     EXPECT_EQ(0, artifactCount);
