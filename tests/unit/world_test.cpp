@@ -5,6 +5,7 @@
 #include "fixtures.h"
 
 #include "artifacts/artifacts.h"
+#include "effects/stuff.h"
 #include "level/level.h"
 #include "player/player.h"
 #include "settings/settings.h"
@@ -144,6 +145,19 @@ INSTANTIATE_TEST_SUITE_P(
         TouchCase{"LastLifeLostRestarts", {{"thornbush.3ds", 2}}, "", 1, 0, false, 1, 0, 2},
         TouchCase{"BookShowsItsBalloon", {{"booksign.3ds", 6}}, "", 3, 0, true, 3, 0, 2}),
     [](const testing::TestParamInfo<TouchCase>& param) { return std::string(param.param.name); });
+
+TEST_F(WorldTest, TheBooksBalloonStandsOnTheGroundWhereThePlayerIs) {
+    load(level(2, atStart("booksign.3ds", 6)));
+    EXPECT_TRUE(step());
+    irr::scene::ISceneNode* balloon = nullptr;
+    for (irr::scene::ISceneNode* node : sceneManager->getRootSceneNode()->getChildren())
+        if (node->getType() == irr::scene::ESNT_BILLBOARD) balloon = node;
+    ASSERT_NE(nullptr, balloon);
+    EXPECT_EQ(textureBalloon, balloon->getMaterial(0).getTexture(0));
+    // Centred half its height above the player's feet: its lower edge on the ground.
+    irr::core::vector3df feet = player_getPosition();
+    EXPECT_EQ(irr::core::vector3df(feet.X, feet.Y + balloonSize / 2, feet.Z), balloon->getPosition());
+}
 
 TEST_F(WorldTest, TwoExitsInOneStepCompleteTheLevelOnceAndTheSecondIsNotStepped) {
     load(level(2, atStart("exitdoor.3ds", 5) + atStart("guardedexit.3ds", 7)) + level(3, "") + level(4, ""));
