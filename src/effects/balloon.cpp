@@ -23,7 +23,6 @@ static const s32 lineHeight = 10;
 static const s32 wrapMargin = 30;
 
 static const u32 balloonLifeTime = 4000;  // milliseconds
-static const f32 balloonSize = 100.0f;    // world units, square
 
 // A locked texture seen as pixels in its own colour format. Only the pixels
 // that are really there are reachable: the area is cut to the texture's

@@ -17,6 +17,8 @@ extern BalloonFont balloonFont;                       // the font of the balloon
 extern irr::video::ITexture* textureBalloon;          // current balloon texture with the level's text
 extern irr::scene::IAnimatedMesh* animatedWaterMesh;  // shared water plane mesh
 
+const float balloonSize = 100.0f;  // a balloon's width and height in world units
+
 // Adds the named skybox from folder/name (all.jpg or the six faces);
 // nothing for an absent name.
 irr::scene::ISceneNode* stuff_createSkyBox(const char* name, const char* folder);

@@ -99,6 +99,11 @@ void player_createNode(vector3df position, bool lighting, bool shadows, vector3d
     walkFrame = 0;
     lastFrameSwitch = timer->getTime();
 
+    // Mouse look turns by the pointer's offset from the centre; the pointer
+    // is still where the level was chosen in the menu, and the first update
+    // would take that for a turn.
+    device->getCursorControl()->setPosition(screenWidth / 2, screenHeight / 2);
+
     // The mesh's own box: the node's scale plays no part in the touch width
     // nor in the collision ellipsoid.
     vector3df extent = playerNodes[0]->getBoundingBox().getExtent();

@@ -32,6 +32,8 @@ int world_clear();
 
 // One step of play; false once the level has ended.
 bool world_play();
+// The camera behind the player (or at its eyes), with the view pitch.
+void world_placeCamera();
 // A translucent red text at a point of the scene that vanishes after 2 s.
 void world_showMessage(const wchar_t* text, irr::core::vector3df position);
 // Drawing callback of each play frame.

@@ -162,6 +162,9 @@ static void showClosingScreen() {
     livesLine += currentLives;
     const wchar_t* shown[] = {lines[0], lines[1], livesLine.c_str(), lines[3]};
 
+    // A level completed in its very first step has not placed the camera yet.
+    world_placeCamera();
+
     irr::u32 deadline = timer->getTime() + 8000;
     while (!keysDown[irr::KEY_RETURN] && timer->getTime() < deadline) {
         if (!device->run() || !driver) system_quit();
@@ -177,6 +180,12 @@ static void showClosingScreen() {
                 textFont->draw(shown[i], irr::core::rect<irr::s32>(0, y, screenWidth, y + 30), colour, true, true);
         }
         driver->endScene();
+    }
+    // The menu comes next, and its title screen takes a held Return for
+    // the way into the level list.
+    while (keysDown[irr::KEY_RETURN]) {
+        if (!device->run() || !driver) system_quit();
+        device->yield();
     }
 }
 

@@ -74,7 +74,10 @@ static bool applyConsequence(int consequenceType) {
             return true;
         case CONSEQUENCE_BOOK:
             sound_play(SOUND_SWITCH);
-            stuff_createNewBalloon(player_getPosition());
+            // The balloon is centred on the point it is given: lifted by half
+            // its height it stands where the player does instead of half
+            // under the ground at the player's feet.
+            stuff_createNewBalloon(player_getPosition() + irr::core::vector3df(0, balloonSize / 2, 0));
             return true;
         case CONSEQUENCE_GUARDED_EXIT:
             if (allKeysFound()) {
@@ -86,6 +89,12 @@ static bool applyConsequence(int consequenceType) {
             return true;
         default: system_criticalError("world_play: unknown artifact consequenceType");
     }
+}
+
+void world_placeCamera() {
+    irr::core::vector3df rotation = playerNodes[0]->getRotation();
+    camera_update(playerNodes[0]->getPosition(),
+                  irr::core::vector3df(static_cast<float>(cameraPitch), rotation.Y, rotation.Z));
 }
 
 bool world_play() {
@@ -108,9 +117,7 @@ bool world_play() {
         if (!applyConsequence(artifactList[i]->consequenceType)) return false;
     }
 
-    irr::core::vector3df rotation = playerNodes[0]->getRotation();
-    camera_update(playerNodes[0]->getPosition(),
-                  irr::core::vector3df(static_cast<float>(cameraPitch), rotation.Y, rotation.Z));
+    world_placeCamera();
 
     waterNode->setRotation(cameraNode->getPosition().Y < 0 ? irr::core::vector3df(180, 0, 0)
                                                            : irr::core::vector3df(0, 0, 0));

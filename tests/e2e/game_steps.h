@@ -1,6 +1,7 @@
 // Steps that many end-to-end cases take with the game: a known window size,
 // starting to the title screen, pressing a key and letting the game react,
-// quitting with U, and picking lines out of its console output.
+// quitting with U, starting a level from the list, and picking lines out of
+// its console output.
 #pragma once
 
 #include "game_harness.h"
@@ -23,6 +24,19 @@ void useWindowedSize(GameHarness& game, int width = 800, int height = 600);
 void pressAndSettle(GameHarness& game, const std::string& key, int settleMs = 250);
 
 ::testing::AssertionResult quitWithU(GameHarness& game);
+
+// From the title screen to level `level` of the list (saves.dat must reach
+// it): Return for the list, a short click on the level's line, the pointer
+// back to the window's centre. Waits for the level's "Loading level" line,
+// so "isRelease" must be 0; level 1 then shows its intro before the loading
+// ends.
+::testing::AssertionResult chooseLevel(GameHarness& game, int level);
+// A fresh launch to the title screen, then chooseLevel.
+::testing::AssertionResult startLevel(GameHarness& game, int level, const LaunchOptions& options = {});
+
+// Waits until `times` level loadings have ended with "Loading finished."
+// (the menu's own loading, which ends with the same line, does not count).
+::testing::AssertionResult waitForLevelLoaded(GameHarness& game, int times = 1, double timeoutSeconds = 20.0);
 
 std::vector<std::string> linesStartingWith(const std::string& text, const std::string& prefix);
 

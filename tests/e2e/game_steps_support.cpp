@@ -32,6 +32,56 @@ void pressAndSettle(GameHarness& game, const std::string& key, int settleMs) {
     return ::testing::AssertionSuccess();
 }
 
+static int occurrences(const std::string& text, const std::string& part) {
+    int found = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++found;
+    return found;
+}
+
+::testing::AssertionResult chooseLevel(GameHarness& game, int level) {
+    std::string line = "Loading level " + std::to_string(level) + " with ";
+    int before = occurrences(game.standardOutput(), line);
+    pressAndSettle(game, "Return");
+    // On the level list, level n is on line n + 1; line k spans y = 10 + 20 k
+    // to 30 + 20 k, but the menu takes clicks on the last level's line only
+    // in its upper half.
+    game.click(60, 10 + 20 * (level + 1) + 5, 1, 120);
+    // Play turns by the pointer's offset from the window's centre.
+    Rect window = game.windowRect();
+    game.moveMouse(window.width / 2, window.height / 2);
+    bool loading = GameHarness::waitUntil([&] { return occurrences(game.standardOutput(), line) > before; }, 20.0, 50);
+    if (!loading)
+        return ::testing::AssertionFailure() << "level " << level << " did not start; output:\n" << game.standardOutput();
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult startLevel(GameHarness& game, int level, const LaunchOptions& options) {
+    ::testing::AssertionResult started = startToTitleScreen(game, options);
+    if (!started) return started;
+    return chooseLevel(game, level);
+}
+
+// The menu ends its own loading with the same line: count only the level
+// loadings ("Loading level" up to "Loading finished.") that have ended.
+static int levelLoadingsFinished(const std::string& output) {
+    const std::string start = "Loading level ", end = "Loading finished.\n", menu = "Loading main menu";
+    int finished = 0;
+    for (size_t at = output.find(start); at != std::string::npos;) {
+        size_t next = output.find(start, at + start.size());
+        size_t done = output.find(end, at);
+        if (done != std::string::npos && done < next && done < output.find(menu, at)) ++finished;
+        at = next;
+    }
+    return finished;
+}
+
+::testing::AssertionResult waitForLevelLoaded(GameHarness& game, int times, double timeoutSeconds) {
+    if (GameHarness::waitUntil([&] { return levelLoadingsFinished(game.standardOutput()) >= times; }, timeoutSeconds, 100))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "level loading not finished " << times << " time(s); output:\n"
+                                         << game.standardOutput() << "\nerrors:\n" << game.standardError();
+}
+
 std::vector<std::string> linesStartingWith(const std::string& text, const std::string& prefix) {
     std::vector<std::string> found;
     std::istringstream in(text);

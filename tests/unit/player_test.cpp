@@ -260,6 +260,16 @@ TEST_F(PlayerTest, TheMouseTurnsByTheFullWidthOffsetsOutsideAFivePixelDeadBand) 
     }
 }
 
+TEST_F(PlayerTest, ANewPlayerDoesNotTakeThePointerLeftInTheMenuForATurn) {
+    // Where the level's line was clicked on the level list.
+    putCursor(60, 75);
+    build({floorAt(0.0f)}, vector3df(0, 0.5f, 0));
+    EXPECT_EQ(device->getCursorControl()->getPosition(), core::position2di(400, 300));
+    frame();
+    EXPECT_EQ(0.0f, playerNodes[0]->getRotation().Y);
+    EXPECT_EQ(0.0, cameraPitch);
+}
+
 TEST_F(PlayerTest, ThePitchStaysWithinSeventyTwoDegreesEitherWay) {
     const double limit = 1.2566370614359172;
     struct {

@@ -5,6 +5,7 @@
 #include "fixtures.h"
 
 #include "artifacts/artifacts.h"
+#include "effects/stuff.h"
 #include "level/level.h"
 #include "player/player.h"
 #include "settings/settings.h"
@@ -145,6 +146,19 @@ INSTANTIATE_TEST_SUITE_P(
         TouchCase{"BookShowsItsBalloon", {{"booksign.3ds", 6}}, "", 3, 0, true, 3, 0, 2}),
     [](const testing::TestParamInfo<TouchCase>& param) { return std::string(param.param.name); });
 
+TEST_F(WorldTest, TheBooksBalloonStandsOnTheGroundWhereThePlayerIs) {
+    load(level(2, atStart("booksign.3ds", 6)));
+    EXPECT_TRUE(step());
+    irr::scene::ISceneNode* balloon = nullptr;
+    for (irr::scene::ISceneNode* node : sceneManager->getRootSceneNode()->getChildren())
+        if (node->getType() == irr::scene::ESNT_BILLBOARD) balloon = node;
+    ASSERT_NE(nullptr, balloon);
+    EXPECT_EQ(textureBalloon, balloon->getMaterial(0).getTexture(0));
+    // Centred half its height above the player's feet: its lower edge on the ground.
+    irr::core::vector3df feet = player_getPosition();
+    EXPECT_EQ(irr::core::vector3df(feet.X, feet.Y + balloonSize / 2, feet.Z), balloon->getPosition());
+}
+
 TEST_F(WorldTest, TwoExitsInOneStepCompleteTheLevelOnceAndTheSecondIsNotStepped) {
     load(level(2, atStart("exitdoor.3ds", 5) + atStart("guardedexit.3ds", 7)) + level(3, "") + level(4, ""));
     EXPECT_FALSE(step());
@@ -253,9 +267,15 @@ TEST_F(WorldTest, CompletingTheLastLevelLeadsToTheMenuWithoutRecordingALevelThat
     EXPECT_FALSE(step());
     EXPECT_TRUE(gameCompleted);
     EXPECT_EQ(2, currentLevel);
-    // Return ends the closing screen at once.
-    keysDown[irr::KEY_RETURN] = true;
+    // The closing screen ends by itself after a few seconds: let the clock
+    // run fast. (Return, which ends it sooner, is waited for to be let go,
+    // which only a real event loop delivers.)
+    // The engine counts stops across devices: start as often as it takes.
+    while (timer->isStopped()) timer->start();
+    timer->setSpeed(1000.0f);
     EXPECT_EQ(GAMESTATE_MENU, world_clear());
+    timer->setSpeed(1.0f);
+    timer->stop();
     loaded = false;
     EXPECT_FALSE(gameCompleted);
     EXPECT_EQ(0, artifactCount);

@@ -1,0 +1,619 @@
+// End-to-end behaviour of a level in play with the real game under Xvfb.
+// Each case writes its own small data.xml and world mesh next to the
+// generated content and starts a level from the menu: an artifact at the
+// start point is touched on the first frame, one placed ahead (the player
+// faces -Z) is reached by holding R. Covered: the intro of level 1, the
+// touch consequences with their HUD changes and sounds, completing a level
+// and the last level, the restarts, Escape, U, water, the night lights,
+// an unknown consequence, walls and the first-person view.
+#include "game_harness.h"
+#include "game_steps.h"
+
+#include "mesh3ds.h"
+#include "meshbuild.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using e2e::GameHarness;
+using e2e::Image;
+using e2e::Pixel;
+using e2e::Rect;
+using e2e::quitWithU;
+using e2e::startLevel;
+using e2e::useWindowedSize;
+using e2e::waitForLevelLoaded;
+
+namespace mk = contentgen::meshkit;
+
+
+namespace {
+
+const int windowWidth = 800;
+const int windowHeight = 600;
+const Pixel white{255, 255, 255};
+const float ground = 100.0f;  // top of every fixture floor
+
+// ------------------------------------------------------------ fixture levels
+
+struct Block {
+    mk::Vec3 min, max;
+};
+
+// The floor the player starts on: wide, with its top at `ground`.
+Block floorBlock(float top = ground) { return {{-1200, top - 20, -1600}, {1200, top, 1000}}; }
+
+// A world mesh of boxes, grass on top and brick on the sides, as a level file.
+void writeWorld(GameHarness& game, const std::string& file, const std::vector<Block>& blocks) {
+    mk::MeshBuilder builder;
+    int grass = builder.material("grass", "lvl_grass.bmp");
+    int brick = builder.material("brick", "lvl_brick.bmp");
+    mk::Skin skin;
+    skin.top = skin.bottom = mk::Paint::planar(grass, 200);
+    skin.side = skin.sideShade = mk::Paint::planar(brick, 100, ground);
+    for (const Block& block : blocks) builder.box(block.min, block.max, skin);
+    mk::write3ds(builder.toScene("world"), game.path(file));
+}
+
+std::string number(float value) {
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+// One still artifact.
+std::string artifact(const std::string& mesh, float x, float y, float z, int consequenceType, int destroyIfCollision = 1,
+                     int projectilesType = 0) {
+    std::string at;
+    for (int point = 1; point <= 3; ++point) {
+        std::string n = std::to_string(point);
+        at += " posX" + n + "=\"" + number(x) + "\" posY" + n + "=\"" + number(y) + "\" posZ" + n + "=\"" + number(z) + "\"";
+    }
+    return "<artifact artifactMeshFile=\"" + mesh + "\"" + at + " destroyIfCollision=\"" +
+           std::to_string(destroyIfCollision) + "\" consequenceType=\"" + std::to_string(consequenceType) +
+           "\" isRotating=\"0\" projectilesType=\"" + std::to_string(projectilesType) + "\" />\n";
+}
+
+std::string light(float x, float y, float z, float intensity) {
+    return "<light posX=\"" + number(x) + "\" posY=\"" + number(y) + "\" posZ=\"" + number(z) + "\" intensity=\"" +
+           number(intensity) + "\" />\n";
+}
+
+struct LevelSpec {
+    std::string content;             // artifact and light elements
+    std::string world = "arena.3ds";
+    float startY = ground + 20;
+    int waterSize = 0;
+};
+
+std::string levelElement(int n, const LevelSpec& spec) {
+    std::string name = "level" + std::to_string(n);
+    return "<" + name + " meshFile=\"" + spec.world + "\" skybox=\"sunny\" textBook=\"Read the signs!\"" +
+           " playerInitialY=\"" + number(spec.startY) + "\" waterSize=\"" + std::to_string(spec.waterSize) + "\">\n" +
+           spec.content + "</" + name + ">\n";
+}
+
+void writeLevels(GameHarness& game, const std::vector<LevelSpec>& levels) {
+    std::string xml = "<?xml version=\"1.0\"?>\n<levels>\n";
+    for (size_t i = 0; i < levels.size(); ++i) xml += levelElement(static_cast<int>(i) + 1, levels[i]);
+    game.writeFile("data.xml", xml + "</levels>\n");
+}
+
+// A game in a known window with progress lines on, its plain arena written,
+// and saves.dat reaching level 2 with `lives` (level 2 has no intro).
+void prepare(GameHarness& game, int lives = 5) {
+    useWindowedSize(game, windowWidth, windowHeight);
+    game.setConfigValue("isRelease", "0");
+    writeWorld(game, "arena.3ds", {floorBlock()});
+    game.writeFile("saves.dat", GameHarness::int32Bytes({3, lives}));
+}
+
+// A plain level 1 before the level under test, and a plain level after it
+// unless it is to be the last.
+std::vector<LevelSpec> aroundLevelTwo(const LevelSpec& level2, bool withLevelThree = true) {
+    std::vector<LevelSpec> levels = {LevelSpec{}, level2};
+    if (withLevelThree) levels.push_back(LevelSpec{});
+    return levels;
+}
+
+std::string loadingLine(int level, int lives) {
+    return "Loading level " + std::to_string(level) + " with " + std::to_string(lives) + " lifes...\n";
+}
+
+int occurrences(const std::string& text, const std::string& part) {
+    int found = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++found;
+    return found;
+}
+
+// ------------------------------------------------------------ looking at the window
+
+bool near(Pixel a, Pixel b, int tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+// Whether the icon's opaque pixels (all but its keyed-out white) show
+// unchanged with its top-left corner at (left, top).
+bool iconShown(const Image& shot, const Image& icon, int left, int top) {
+    int opaque = 0, shown = 0;
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x) {
+            Pixel p = icon.at(x, y);
+            if (p == white) continue;
+            ++opaque;
+            shown += near(shot.at(left + x, top + y), p, 8);
+        }
+    return opaque > 0 && shown > opaque * 9 / 10;
+}
+
+// Icons side by side from the left edge in the row starting at top.
+int iconsInRow(const Image& shot, const Image& icon, int top) {
+    int count = 0;
+    while (icon.width() * count < shot.width() && iconShown(shot, icon, icon.width() * count, top)) ++count;
+    return count;
+}
+
+struct Hud {
+    int lives;
+    int keys;
+};
+
+Hud hudOf(GameHarness& game, const Image& shot) {
+    Image honey = Image::load(game.path("honey_rendered.bmp"));
+    Image key = Image::load(game.path("magickey_rendered.bmp"));
+    return {iconsInRow(shot, honey, 0), iconsInRow(shot, key, honey.height())};
+}
+
+// Waits until the HUD shows `lives` honey icons; false when it does not in time.
+bool waitForLives(GameHarness& game, int lives, double timeoutSeconds = 8.0) {
+    Image honey = Image::load(game.path("honey_rendered.bmp"));
+    return GameHarness::waitUntil([&] { return iconsInRow(game.captureWindow(), honey, 0) == lives; }, timeoutSeconds,
+                                  100);
+}
+
+int brightness(Pixel p) { return p.r + p.g + p.b; }
+
+// The level fades in from white over a second; shots of the scene wait for it.
+void letTheFaderEnd() { GameHarness::sleepMs(1200); }
+
+// Holds R (forward) until the condition holds or the time runs out.
+bool walkForwardUntil(GameHarness& game, const std::function<bool()>& condition, double timeoutSeconds = 6.0) {
+    game.keyDown("r");
+    bool met = GameHarness::waitUntil(condition, timeoutSeconds, 50);
+    game.keyUp("r");
+    return met;
+}
+
+// Waits for a sound that starts after mark.
+bool waitForSoundAfter(GameHarness& game, uint64_t mark, double timeoutSeconds = 3.0) {
+    return GameHarness::waitUntil([&] { return game.capturedSound().hasSoundAfter(mark); }, timeoutSeconds, 100);
+}
+
+::testing::AssertionResult quitsWithStatusZero(GameHarness& game) {
+    ::testing::AssertionResult quit = quitWithU(game);
+    if (!quit) return quit;
+    if (game.exitStatus() != 0) return ::testing::AssertionFailure() << "exit status " << game.exitStatus();
+    if (!game.standardError().empty()) return ::testing::AssertionFailure() << "errors: " << game.standardError();
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ level start
+
+TEST(LevelStart, LevelOneShowsTheIntroUntilReturnIsHeld) {
+    GameHarness game;
+    prepare(game);
+    writeLevels(game, {LevelSpec{}});
+    Image intro = Image::load(game.path("intro.jpg"));
+    ASSERT_FALSE(intro.empty());
+    int left = (windowWidth - intro.width()) / 2, top = (windowHeight - intro.height()) / 2;
+    auto introShown = [&](const Image& shot) {
+        int matching = 0, samples = 0;
+        for (int y = 0; y < intro.height(); y += 7)
+            for (int x = 0; x < intro.width(); x += 7, ++samples)
+                matching += near(shot.at(left + x, top + y), intro.at(x, y), 24);
+        return matching > samples * 9 / 10;
+    };
+
+    ASSERT_TRUE(startLevel(game, 1));
+    ASSERT_TRUE(game.waitForStandardOutput("Waiting end of intro.\n", 1, 10.0));
+    // The intro lasts five seconds: look quickly, save the pictures later.
+    GameHarness::sleepMs(300);
+    Image shot = game.captureWindow();
+    std::string output = game.standardOutput();
+    EXPECT_EQ(std::string::npos, output.find("Loading finished.", output.find("Waiting end of intro.")))
+        << "the intro holds the loading";
+    game.holdKey("Return");
+    ASSERT_TRUE(waitForLevelLoaded(game, 1, 2.5)) << "Return ends the intro early";
+    shot.savePng(game.artifactDir() + "/intro.png");
+    EXPECT_TRUE(introShown(shot)) << "the intro picture, centred";
+    EXPECT_TRUE(shot.isBlack(Rect{0, 0, left, windowHeight})) << "a cleared screen around it";
+
+    letTheFaderEnd();
+    EXPECT_FALSE(introShown(game.screenshot("after-intro"))) << "the level is drawn instead";
+    EXPECT_TRUE(quitsWithStatusZero(game));
+}
+
+// ------------------------------------------------------------ touches
+
+// One artifact ahead of the player in level 2, started with 5 lives; a key
+// far away keeps the level's exits shut and shows one key icon.
+struct TouchCase {
+    const char* name;
+    std::string mesh;
+    float height;  // of the artifact's origin above the floor
+    int consequenceType;
+    int destroyIfCollision;
+    int livesAfter;
+    int keysAfter;
+    // What else the window shows once the artifact is touched, compared with before.
+    std::function<bool(const Image& before, const Image& after)> shows;
+};
+
+std::ostream& operator<<(std::ostream& out, const TouchCase& touch) { return out << touch.name; }
+
+class TouchAhead : public ::testing::TestWithParam<TouchCase> {};
+
+TEST_P(TouchAhead, AppliesItsConsequenceWithASoundAndTheHudFollows) {
+    const TouchCase& touch = GetParam();
+    GameHarness game;
+    prepare(game, 5);
+    LevelSpec level;
+    level.content = artifact("magickey.3ds", 900, ground + 30, 900, 4) +
+                    artifact(touch.mesh, 0, ground + touch.height, -450, touch.consequenceType, touch.destroyIfCollision);
+    writeLevels(game, aroundLevelTwo(level));
+    ASSERT_TRUE(startLevel(game, 2));
+    ASSERT_TRUE(waitForLevelLoaded(game));
+    letTheFaderEnd();
+
+    Image before = game.screenshot("before");
+    Hud hud = hudOf(game, before);
+    EXPECT_EQ(5, hud.lives);
+    EXPECT_EQ(touch.consequenceType == 4 ? 2 : 1, hud.keys);
+
+    // Walk until the touch is heard; the artifact is reached after about a second.
+    uint64_t mark = game.soundMark();
+    EXPECT_TRUE(walkForwardUntil(game, [&] { return game.capturedSound().hasSoundAfter(mark); })) << "no sound";
+    GameHarness::sleepMs(250);
+    Image after = game.screenshot("after");
+    hud = hudOf(game, after);
+    EXPECT_EQ(touch.livesAfter, hud.lives);
+    EXPECT_EQ(touch.keysAfter, hud.keys);
+    if (touch.shows) {
+        EXPECT_TRUE(touch.shows(before, after));
+    }
+
+    EXPECT_EQ(0, occurrences(game.standardOutput(), "Loading level 3")) << "the level goes on";
+    EXPECT_EQ(1, occurrences(game.standardOutput(), "Loading level 2")) << "no restart";
+    EXPECT_TRUE(quitsWithStatusZero(game));
+}
+
+// The book's balloon: the white ink of its text near the middle of the view.
+bool balloonShown(const Image& before, const Image& after) {
+    Rect middle{200, 100, 400, 400};
+    return after.countPixelsNear(white, 30, middle) > before.countPixelsNear(white, 30, middle) + 100;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Consequences, TouchAhead,
+    ::testing::Values(TouchCase{"HoneyAddsALife", "honeypot.3ds", 25, 1, 1, 6, 1, nullptr},
+                      TouchCase{"ThornsTakeALife", "thornbush.3ds", 0, 2, 0, 4, 1, nullptr},
+                      TouchCase{"FireTakesTwoLives", "firepit.3ds", 0, 3, 0, 3, 1, nullptr},
+                      TouchCase{"GuardedExitWithoutKeysTakesTwoLives", "guardedexit.3ds", 0, 7, 0, 3, 1, nullptr},
+                      TouchCase{"KeyLeavesOneToFind", "magickey.3ds", 30, 4, 1, 5, 1, nullptr},
+                      TouchCase{"BookShowsItsBalloon", "booksign.3ds", 0, 6, 0, 5, 1, balloonShown}),
+    [](const ::testing::TestParamInfo<TouchCase>& tested) { return std::string(tested.param.name); });
+
+TEST(Touch, TheExitWithoutEveryKeyShowsTheMessageForTwoSecondsSilently) {
+    GameHarness game;
+    prepare(game, 5);
+    LevelSpec level;
+    // The door beside the start is touched on the first step; the message
+    // stands where the player does.
+    level.content = artifact("magickey.3ds", 900, ground + 30, 900, 4) + artifact("exitdoor.3ds", 150, ground, 0, 5, 0);
+    writeLevels(game, aroundLevelTwo(level));
+    ASSERT_TRUE(startLevel(game, 2));
+    ASSERT_TRUE(waitForLevelLoaded(game));
+    uint64_t mark = game.soundMark();
+    // After the level's fade from white, within the message's two seconds.
+    GameHarness::sleepMs(1000);
+    Image shown = game.captureWindow();
+    GameHarness::sleepMs(2500);
+    Image gone = game.screenshot("message-gone");
+    shown.savePng(game.artifactDir() + "/message.png");
+
+    // Translucent red ink around the player that has gone since.
+    Rect aroundPlayer{150, 200, 500, 200};
+    int ink = 0;
+    for (int y = aroundPlayer.y; y < aroundPlayer.y + aroundPlayer.height; ++y)
+        for (int x = aroundPlayer.x; x < aroundPlayer.x + aroundPlayer.width; ++x) {
+            Pixel now = shown.at(x, y), later = gone.at(x, y);
+            ink += now.r > now.g + 40 && now.r > now.b + 40 && !(later.r > later.g + 40 && later.r > later.b + 40);
+        }
+    EXPECT_GT(ink, 100) << "the message's red ink";
+    EXPECT_FALSE(game.capturedSound().hasSoundAfter(mark)) << "the message is silent";
+    EXPECT_EQ(0, occurrences(game.standardOutput(), "Loading level 3")) << "the level goes on";
+    EXPECT_TRUE(quitsWithStatusZero(game));
+}
+
+// ------------------------------------------------------------ leaving a level
+
+TEST(LevelEnd, AKeyThenTheExitLoadsTheNextLevelWithTheLivesAndRecordsIt) {
+    GameHarness game;
+    prepare(game, 4);
+    LevelSpec level;
+    level.content = artifact("magickey.3ds", 0, ground + 30, 0, 4) + artifact("exitdoor.3ds", 0, ground, -600, 5, 0);
+    writeLevels(game, aroundLevelTwo(level));
+    ASSERT_TRUE(startLevel(game, 2));
+    ASSERT_TRUE(waitForLevelLoaded(game));
+    EXPECT_TRUE(waitForLives(game, 4));
+    EXPECT_EQ(0, hudOf(game, game.screenshot("key-taken")).keys) << "the key at the start is taken at once";
+
+    EXPECT_TRUE(walkForwardUntil(game, [&] { return occurrences(game.standardOutput(), loadingLine(3, 4)) == 1; }));
+    ASSERT_TRUE(waitForLevelLoaded(game, 2));
+    EXPECT_EQ(GameHarness::int32Bytes({3, 4, 4}), game.readFile("saves.dat"));
+    EXPECT_TRUE(waitForLives(game, 4));
+    EXPECT_TRUE(quitsWithStatusZero(game));
+}
+
+TEST(LevelEnd, TheLastLevelEndsOnTheClosingMessageThenTheMenu) {
+    GameHarness game;
+    prepare(game, 4);
+    LevelSpec level;
+    level.content = artifact("exitdoor.3ds", 0, ground, 0, 5, 0);
+    writeLevels(game, aroundLevelTwo(level, false));
+    ASSERT_TRUE(startLevel(game, 2));
+    ASSERT_TRUE(waitForLevelLoaded(game));
+
+    // The closing message: golden first line, white lines under it.
+    Pixel gold{255, 210, 90};
+    Rect middle{0, windowHeight / 2 - 90, windowWidth, 200};
+    ASSERT_TRUE(GameHarness::waitUntil([&] { return game.captureWindow().countPixelsNear(gold, 20, middle) > 30; }, 8.0))
+        << "no closing message";
+    Image closing = game.screenshot("closing");
+    EXPECT_GT(closing.countPixels(white, middle), 100);
+
+    game.holdKey("Return");
+    ASSERT_TRUE(game.waitForStandardOutput("End clearing scene.\n", 1, 5.0));
+    Image title = Image::load(game.path("title.bmp"));
+    int titleLeft = windowWidth / 2 - title.width() / 2;
+    EXPECT_TRUE(GameHarness::waitUntil([&] { return iconShown(game.captureWindow(), title, titleLeft, 20); }, 5.0))
+        << "back on the title screen";
+    game.screenshot("menu-after-closing");
+    EXPECT_EQ(0, occurrences(game.standardOutput(), "Loading level 3"));
+    EXPECT_EQ(GameHarness::int32Bytes({3, 4}), game.readFile("saves.dat")) << "no level after the last one";
+    EXPECT_TRUE(quitsWithStatusZero(game));
+}
+
+TEST(LevelEnd, EscapeGoesBackToTheMenuAndTheListStillOffersTheLevel) {
+    GameHarness game;
+    prepare(game, 5);
+    LevelSpec level;
+    level.content = artifact("honeypot.3ds", 0, ground + 25, 0, 1);
+    writeLevels(game, aroundLevelTwo(level));
+    ASSERT_TRUE(startLevel(game, 2));
+    ASSERT_TRUE(waitForLevelLoaded(game));
+    EXPECT_TRUE(waitForLives(game, 6)) << "the honey at the start";
+
+    game.holdKey("Escape");
+    ASSERT_TRUE(game.waitForStandardOutput("End clearing scene.\n", 1, 5.0));
+    GameHarness::sleepMs(500);
+    Image title = Image::load(game.path("title.bmp"));
+    EXPECT_TRUE(iconShown(game.screenshot("menu"), title, windowWidth / 2 - title.width() / 2, 20));
+    EXPECT_EQ(GameHarness::int32Bytes({3, 5}), game.readFile("saves.dat"));
+
+    // The list still leads into level 2 with the lives it was started with.
+    EXPECT_TRUE(e2e::chooseLevel(game, 2));
+    EXPECT_TRUE(game.waitForStandardOutput(loadingLine(2, 5), 2, 10.0));
+    EXPECT_TRUE(quitsWithStatusZero(game));
+}
+
+TEST(LevelEnd, UEndsTheProgramWithStatusZeroDuringPlay) {
+    GameHarness game;
+    prepare(game);
+    writeLevels(game, aroundLevelTwo(LevelSpec{}));
+    ASSERT_TRUE(startLevel(game, 2));
+    ASSERT_TRUE(waitForLevelLoaded(game));
+    game.holdKey("u");
+    ASSERT_TRUE(game.waitForExit(5.0));
+    EXPECT_EQ(0, game.exitStatus());
+    EXPECT_EQ("", game.standardError());
+    EXPECT_EQ(std::string::npos, game.standardOutput().find("Clearing scene")) << "no teardown on U";
+}
+
+// ------------------------------------------------------------ restarts
+
+// Level 2 loaded again with the lives it started with.
+struct RestartCase {
+    const char* name;
+    int lives;
+    std::function<void(GameHarness&, LevelSpec&)> setUp;
+    std::function<void(GameHarness&)> act;  // after the level is loaded
+};
+
+std::ostream& operator<<(std::ostream& out, const RestartCase& restart) { return out << restart.name; }
+
+class Restart : public ::testing::TestWithParam<RestartCase> {};
+
+TEST_P(Restart, LoadsTheLevelAgainWithTheLivesItStartedWith) {
+    const RestartCase& restart = GetParam();
+    GameHarness game;
+    prepare(game, restart.lives);
+    LevelSpec level;
+    restart.setUp(game, level);
+    writeLevels(game, aroundLevelTwo(level));
+    ASSERT_TRUE(startLevel(game, 2));
+    ASSERT_TRUE(waitForLevelLoaded(game));
+    if (restart.act) restart.act(game);
+
+    EXPECT_TRUE(game.waitForStandardOutput(loadingLine(2, restart.lives), 2, 10.0)) << game.standardOutput();
+    ASSERT_TRUE(waitForLevelLoaded(game, 2));
+    EXPECT_EQ(GameHarness::int32Bytes({3, restart.lives}), game.readFile("saves.dat"));
+    EXPECT_TRUE(quitsWithStatusZero(game));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, Restart,
+    ::testing::Values(
+        // An aimed shooter 300 units ahead; its first shot comes after a second.
+        RestartCase{"ProjectileHitAtOneLife", 1,
+                    [](GameHarness&, LevelSpec& level) {
+                        level.content = artifact("puffball.3ds", 0, ground + 60, -300, 1, 0, 1);
+                    },
+                    nullptr},
+        // No floor under the start: the fall passes y = -500.
+        RestartCase{"FallingOffTheLevel", 5,
+                    [](GameHarness& game, LevelSpec& level) {
+                        writeWorld(game, "ledge.3ds", {Block{{2000, 0, 2000}, {2400, ground, 2400}}});
+                        level.world = "ledge.3ds";
+                    },
+                    nullptr},
+        // F3 after a honey: the level starts again with the lives it had
+        // before the honey (and its honey back), once only.
+        RestartCase{"F3AfterAHoney", 5,
+                    [](GameHarness&, LevelSpec& level) { level.content = artifact("honeypot.3ds", 0, ground + 25, 0, 1); },
+                    [](GameHarness& game) {
+                        EXPECT_TRUE(waitForLives(game, 6));
+                        game.holdKey("F3", 600);
+                        ASSERT_TRUE(waitForLevelLoaded(game, 2));
+                        GameHarness::sleepMs(1000);
+                        EXPECT_EQ(2, occurrences(game.standardOutput(), "Loading level 2")) << "F3 restarts once";
+                    }}),
+    [](const ::testing::TestParamInfo<RestartCase>& tested) { return std::string(tested.param.name); });
+
+// ------------------------------------------------------------ faults
+
+TEST(LevelFault, AnUnknownConsequenceStopsTheGameOnTheFirstTouch) {
+    GameHarness game;
+    prepare(game);
+    LevelSpec level;
+    level.content = artifact("honeypot.3ds", 0, ground + 25, 0, 8);
+    writeLevels(game, aroundLevelTwo(level));
+    ASSERT_TRUE(startLevel(game, 2));
+    ASSERT_TRUE(game.waitForExit(15.0));
+    EXPECT_EQ(1, game.exitStatus());
+    EXPECT_EQ("CRITICAL ERROR : world_play: unknown artifact consequenceType \n", game.standardError());
+    EXPECT_NE(std::string::npos, game.standardOutput().find("Loading finished.\n")) << "the level loads first";
+}
+
+// ------------------------------------------------------------ water and night
+
+TEST(Water, GoingUnderPlaysTheWaterSoundAndTintsTheScreen) {
+    GameHarness game;
+    prepare(game);
+    // The camera stays level with the head, behind it.
+    game.setConfigValue("activeCameraCollision", "0");
+    // A ledge over a pool: its bottom lies 300 units under the water.
+    writeWorld(game, "pool.3ds",
+               {Block{{-1200, ground - 20, -150}, {1200, ground, 1000}}, Block{{-1200, -320, -1600}, {1200, -300, -150}}});
+    LevelSpec level;
+    level.world = "pool.3ds";
+    level.waterSize = 1000;
+    writeLevels(game, aroundLevelTwo(level));
+    ASSERT_TRUE(startLevel(game, 2));
+    ASSERT_TRUE(waitForLevelLoaded(game));
+    letTheFaderEnd();
+    Rect scene{0, 150, windowWidth, 400};
+    Image above = game.screenshot("above-water");
+
+    uint64_t mark = game.soundMark();
+    game.keyDown("r");
+    bool heard = waitForSoundAfter(game, mark, 5.0);
+    GameHarness::sleepMs(700);  // on to the pool's bottom, the camera under water too
+    game.keyUp("r");
+    EXPECT_TRUE(heard) << "the water sound";
+    GameHarness::sleepMs(500);
+    Image below = game.screenshot("under-water");
+
+    Pixel a = above.meanColour(scene), b = below.meanColour(scene);
+    EXPECT_GT(b.b - (b.r + b.g) / 2, a.b - (a.r + a.g) / 2 + 40)
+        << "above " << int(a.r) << "," << int(a.g) << "," << int(a.b) << " below " << int(b.r) << "," << int(b.g) << ","
+        << int(b.b);
+    EXPECT_TRUE(quitsWithStatusZero(game));
+}
+
+TEST(Night, TheLightSettingAddsTheLevelsLightsWithTheirGlows) {
+    // The same level by day and by night, the camera level with the head;
+    // the light stands ahead and to the right (+X is on the screen's left),
+    // its glow centred at about (253, 238).
+    Image shots[2];
+    for (int night : {0, 1}) {
+        SCOPED_TRACE(night ? "night" : "day");
+        GameHarness game(std::string("Night.Lights-") + (night ? "night" : "day"));
+        prepare(game);
+        game.setConfigValue("light", std::to_string(night));
+        game.setConfigValue("activeCameraCollision", "0");
+        LevelSpec level;
+        level.content = light(250, ground + 150, -400, 1000);
+        writeLevels(game, aroundLevelTwo(level));
+        ASSERT_TRUE(startLevel(game, 2));
+        ASSERT_TRUE(waitForLevelLoaded(game));
+        EXPECT_EQ(night, occurrences(game.standardOutput(),
+                                     "  Adding light 1000.000000 at (250.000000,250.000000,-400.000000)...\n"));
+        letTheFaderEnd();
+        shots[night] = game.screenshot(night ? "night" : "day");
+        EXPECT_TRUE(quitsWithStatusZero(game));
+    }
+    Rect glow{233, 218, 40, 40}, mirror{527, 218, 40, 40};
+    int dayGlow = brightness(shots[0].meanColour(glow)), dayMirror = brightness(shots[0].meanColour(mirror));
+    int nightGlow = brightness(shots[1].meanColour(glow)), nightMirror = brightness(shots[1].meanColour(mirror));
+    EXPECT_GT(nightGlow, nightMirror + 200) << "the glow by night";
+    EXPECT_LT(std::abs(dayGlow - dayMirror), 100) << "no glow by day";
+    Rect sky{0, 100, windowWidth, 100};
+    EXPECT_LT(brightness(shots[1].meanColour(sky)) + 150, brightness(shots[0].meanColour(sky))) << "the night sky";
+}
+
+// ------------------------------------------------------------ moving and looking
+
+TEST(Moving, AWallStopsThePlayer) {
+    GameHarness game;
+    prepare(game);
+    // A honey on the way, a wall, and a honey behind the wall.
+    writeWorld(game, "walled.3ds", {floorBlock(), Block{{-1200, ground, -340}, {1200, ground + 300, -300}}});
+    LevelSpec level;
+    level.world = "walled.3ds";
+    level.content = artifact("honeypot.3ds", 0, ground + 25, -150, 1) + artifact("honeypot.3ds", 0, ground + 25, -460, 1);
+    writeLevels(game, aroundLevelTwo(level));
+    ASSERT_TRUE(startLevel(game, 2));
+    ASSERT_TRUE(waitForLevelLoaded(game));
+
+    Image honey = Image::load(game.path("honey_rendered.bmp"));
+    EXPECT_TRUE(walkForwardUntil(game, [&] { return iconsInRow(game.captureWindow(), honey, 0) == 6; }));
+    game.keyDown("r");
+    GameHarness::sleepMs(2000);  // far past the second honey without the wall
+    game.keyUp("r");
+    GameHarness::sleepMs(200);
+    EXPECT_EQ(6, hudOf(game, game.screenshot("at-the-wall")).lives);
+    EXPECT_TRUE(quitsWithStatusZero(game));
+}
+
+TEST(Moving, TShowsTheFirstPersonViewAndEBringsTheCharacterBack) {
+    GameHarness game;
+    prepare(game);
+    writeLevels(game, aroundLevelTwo(LevelSpec{}));
+    ASSERT_TRUE(startLevel(game, 2));
+    ASSERT_TRUE(waitForLevelLoaded(game));
+    letTheFaderEnd();
+    // The character's brown fur in the middle of the view: nothing else in
+    // this level is brown.
+    const Pixel fur{160, 102, 49};
+    Rect middle{250, 100, 300, 400};
+    int third = game.screenshot("third-person").countPixelsNear(fur, 30, middle);
+    game.holdKey("t");
+    GameHarness::sleepMs(300);
+    int first = game.screenshot("first-person").countPixelsNear(fur, 30, middle);
+    game.holdKey("e");
+    GameHarness::sleepMs(300);
+    int back = game.screenshot("third-person-again").countPixelsNear(fur, 30, middle);
+
+    EXPECT_GT(third, 40) << "the character seen from behind";
+    EXPECT_EQ(0, first) << "the view from its eyes";
+    EXPECT_GT(back, 40);
+    EXPECT_TRUE(quitsWithStatusZero(game));
+}
