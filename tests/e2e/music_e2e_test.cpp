@@ -49,7 +49,7 @@ uint64_t listen(GameHarness& game, int ms) {
 // menu's clearing line (printed with "isRelease" 0) tells that the level
 // began; a click the menu missed is given again, held longer. Level 1's
 // intro is ended with Return.
-::testing::AssertionResult startLevel(GameHarness& game, int level, int menuVisit = 1) {
+::testing::AssertionResult enterLevel(GameHarness& game, int level, int menuVisit = 1) {
     pressAndSettle(game, "Return");
     for (int attempt = 0; attempt < 3; ++attempt) {
         game.click(60, 10 + 20 * (level + 1) + 5, 1, 200 + 300 * attempt);
@@ -111,7 +111,7 @@ TEST(Music, ALevelPlaysItsGroupsThemeAndTheMenuThemeStartsAgainAfterIt) {
     ASSERT_TRUE(startToTitleScreen(game));
     std::vector<float> menuTheme = readTheme(game, "music/menu.wav");
 
-    ASSERT_TRUE(startLevel(game, 1));
+    ASSERT_TRUE(enterLevel(game, 1));
     uint64_t inLevel = listen(game, 1500);
     EXPECT_GT(heardAfter(game, inLevel, readTheme(game, "music/meadow.wav")).correlation, 0.95)
         << "level 1 does not play the meadow theme";
@@ -132,7 +132,7 @@ TEST(Music, RestartingTheLevelWithF3KeepsItsThemeGoing) {
     game.writeFile("saves.dat", GameHarness::int32Bytes({3, 3}));
     ASSERT_TRUE(startToTitleScreen(game));
     std::vector<float> meadow = readTheme(game, "music/meadow.wav");
-    ASSERT_TRUE(startLevel(game, 2));
+    ASSERT_TRUE(enterLevel(game, 2));
     uint64_t beforeRestart = listen(game, 1000);
     ThemeMatch before = heardAfter(game, beforeRestart, meadow);
     ASSERT_GT(before.correlation, 0.95) << "level 2 does not play the meadow theme";
@@ -155,7 +155,7 @@ TEST(Music, TheSecondGroupOfLevelsPlaysTheOtherTheme) {
     prepare(game);
     game.writeFile("saves.dat", GameHarness::int32Bytes({3, 3, 3, 3}));
     ASSERT_TRUE(startToTitleScreen(game));
-    ASSERT_TRUE(startLevel(game, 4));
+    ASSERT_TRUE(enterLevel(game, 4));
     uint64_t inLevelFour = listen(game, 1500);
     EXPECT_GT(heardAfter(game, inLevelFour, readTheme(game, "music/hollow.wav")).correlation, 0.95)
         << "level 4 does not play the hollow theme";
@@ -186,7 +186,7 @@ TEST(Music, MTurnsTheMusicOffAndOnOncePerPressInTheMenuAndInPlay) {
     EXPECT_LT(playedFrames + static_cast<uint64_t>(rate), heardFrames);
 
     // In play the key works the same; the mute lasts into the next level.
-    ASSERT_TRUE(startLevel(game, 1));
+    ASSERT_TRUE(enterLevel(game, 1));
     GameHarness::sleepMs(500);
     pressAndSettle(game, "m", 300);
     EXPECT_TRUE(silentFor(game, 1000)) << "M did not silence the level's music";
@@ -249,7 +249,7 @@ TEST(Music, MissingOrBrokenThemesLeaveTheGameRunningSilentlyWithOneWarningEach) 
     game.writeFile("music/meadow.wav", "RIFF....WAVEnot a sound at all");
     ASSERT_TRUE(startToTitleScreen(game));
     EXPECT_TRUE(silentFor(game, 1200)) << "sound in the menu";
-    ASSERT_TRUE(startLevel(game, 1));
+    ASSERT_TRUE(enterLevel(game, 1));
     EXPECT_TRUE(silentFor(game, 1200)) << "sound in level 1";
     pressAndSettle(game, "Escape", 300);
     EXPECT_TRUE(silentFor(game, 1000)) << "sound in the menu again";
@@ -272,7 +272,7 @@ TEST(Music, WithoutAnAudioDeviceTheGameGoesOnWithOneWarningLine) {
     soundless.sound = SoundSetup::NoDevice;
     ASSERT_TRUE(startToTitleScreen(game, soundless));
     pressAndSettle(game, "m");
-    ASSERT_TRUE(startLevel(game, 1));
+    ASSERT_TRUE(enterLevel(game, 1));
     pressAndSettle(game, "Escape", 300);
     EXPECT_TRUE(game.running());
     ASSERT_TRUE(quitWithU(game));

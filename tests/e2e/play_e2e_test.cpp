@@ -109,6 +109,8 @@ void writeLevels(GameHarness& game, const std::vector<LevelSpec>& levels) {
 void prepare(GameHarness& game, int lives = 5) {
     useWindowedSize(game, windowWidth, windowHeight);
     game.setConfigValue("isRelease", "0");
+    // The effects are listened for on their own, without the music under them.
+    game.setConfigValue("musicVolume", "0");
     writeWorld(game, "arena.3ds", {floorBlock()});
     game.writeFile("saves.dat", GameHarness::int32Bytes({3, lives}));
 }
