@@ -3,6 +3,10 @@
 #include "shell/system.h"
 
 #include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 irr::IrrlichtDevice* device = nullptr;
 irr::video::IVideoDriver* driver = nullptr;
@@ -43,6 +47,12 @@ irr::video::E_DRIVER_TYPE system_GetDriverType(int driverType) {
 
 void system_createDevice(irr::video::E_DRIVER_TYPE driverType, int bits, bool fullscreen, int width, int height,
                          bool shadows, bool mipMaps, const wchar_t* caption) {
+    if (!system_tryCreateDevice(driverType, bits, fullscreen, width, height, shadows, mipMaps, caption))
+        system_criticalError("Could not create selected driver.");
+}
+
+bool system_tryCreateDevice(irr::video::E_DRIVER_TYPE driverType, int bits, bool fullscreen, int width, int height,
+                            bool shadows, bool mipMaps, const wchar_t* caption) {
     static MyEventReceiver receiver;
     screenWidth = width;
     screenHeight = height;
@@ -51,7 +61,7 @@ void system_createDevice(irr::video::E_DRIVER_TYPE driverType, int bits, bool fu
     irr::IrrlichtDevice* created = irr::createDevice(
         driverType, irr::core::dimension2d<irr::u32>(static_cast<irr::u32>(width), static_cast<irr::u32>(height)),
         static_cast<irr::u32>(bits), fullscreen, shadows, false, nullptr);
-    if (!created) system_criticalError("Could not create selected driver.");
+    if (!created) return false;
     created->setEventReceiver(&receiver);
     device = created;
 
@@ -71,6 +81,46 @@ void system_createDevice(irr::video::E_DRIVER_TYPE driverType, int bits, bool fu
     device->getCursorControl()->setVisible(false);
     driver->setTextureCreationFlag(irr::video::ETCF_CREATE_MIP_MAPS, mipMaps);
     device->setWindowCaption(caption);
+    return true;
+}
+
+// Today's date and time for a screenshot's name, and a number after it
+// when one second saw more than one.
+static std::string freeScreenshotName() {
+    std::time_t now = std::time(nullptr);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+    std::string name = system_playerFile((std::string("screenshot-") + stamp).c_str());
+    std::error_code error;
+    if (!std::filesystem::exists(name + ".png", error)) return name + ".png";
+    for (int n = 2;; ++n) {
+        std::string numbered = name + "-" + std::to_string(n) + ".png";
+        if (!std::filesystem::exists(numbered, error)) return numbered;
+    }
+}
+
+std::string system_saveScreenshot() {
+    irr::video::IImage* shot = driver->createScreenShot();
+    std::string name = freeScreenshotName();
+    bool written = shot && driver->writeImageToFile(shot, name.c_str());
+    if (shot) shot->drop();
+    std::error_code error;
+    std::string shown = std::filesystem::absolute(name, error).string();
+    if (!written) {
+        std::fprintf(stderr, "Warning : cannot write %s, no screenshot saved\n", shown.c_str());
+        return "";
+    }
+    std::printf("Screenshot saved in %s\n", shown.c_str());
+    return name;
+}
+
+// F12 takes one screenshot per press.
+static bool screenshotKeyWasDown = false;
+
+static void takeScreenshotOnF12() {
+    bool down = keysDown[irr::KEY_F12];
+    if (down && !screenshotKeyWasDown) system_saveScreenshot();
+    screenshotKeyWasDown = down;
 }
 
 void system_renderFrame(void (*draw)()) {
@@ -78,6 +128,9 @@ void system_renderFrame(void (*draw)()) {
     sceneManager->drawAll();
     guiEnvironment->drawAll();
     draw();
+    // Before endScene: the frame is complete in the back buffer, which is
+    // what the drivers read (OpenGL's front buffer may read back black).
+    takeScreenshotOnF12();
     driver->endScene();
 
     ++framesCounted;
