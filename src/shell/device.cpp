@@ -2,7 +2,13 @@
 // rendering with the frame-rate measurement.
 #include "shell/system.h"
 
+#ifdef _IRR_COMPILE_WITH_OPENGL_
+#include <GL/gl.h>
+#endif
+
 #include <cstdio>
+#include <cstring>
+#include <vector>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -99,8 +105,38 @@ static std::string freeScreenshotName() {
     }
 }
 
+// The frame being drawn, read from the back buffer. The engine's OpenGL
+// screenshot reads the front buffer, whose contents after a swap the GL
+// leaves undefined (Mesa under Xvfb gives black); the other drivers' own
+// screenshot is their back buffer.
+static irr::video::IImage* grabFrame() {
+#ifdef _IRR_COMPILE_WITH_OPENGL_
+    if (driver->getDriverType() == irr::video::EDT_OPENGL) {
+        irr::core::dimension2d<irr::u32> size = driver->getScreenSize();
+        irr::video::IImage* image = driver->createImage(irr::video::ECF_R8G8B8, size);
+        unsigned char* pixels = image ? static_cast<unsigned char*>(image->lock()) : nullptr;
+        if (!pixels) {
+            if (image) image->drop();
+            return nullptr;
+        }
+        std::vector<unsigned char> rows(static_cast<size_t>(size.Width) * 3 * size.Height);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, static_cast<GLsizei>(size.Width), static_cast<GLsizei>(size.Height), GL_RGB,
+                     GL_UNSIGNED_BYTE, rows.data());
+        // OpenGL's rows run from the bottom up.
+        size_t rowBytes = static_cast<size_t>(size.Width) * 3;
+        for (irr::u32 y = 0; y < size.Height; ++y)
+            std::memcpy(pixels + y * image->getPitch(), &rows[(size.Height - 1 - y) * rowBytes], rowBytes);
+        image->unlock();
+        return image;
+    }
+#endif
+    return driver->createScreenShot();
+}
+
 std::string system_saveScreenshot() {
-    irr::video::IImage* shot = driver->createScreenShot();
+    irr::video::IImage* shot = grabFrame();
     std::string name = freeScreenshotName();
     bool written = shot && driver->writeImageToFile(shot, name.c_str());
     if (shot) shot->drop();
