@@ -6,7 +6,7 @@ BUILD="$ROOT/build"
 
 PACKAGES=(
   build-essential cmake pkg-config
-  libirrlicht-dev libopenal-dev libalut-dev libfreetype-dev libx11-dev
+  libirrlicht-dev libopenal-dev libalut-dev libfreetype-dev libx11-dev libgl-dev
   fonts-dejavu-core fonts-dejavu-extra
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick libgl1-mesa-dri

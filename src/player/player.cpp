@@ -166,8 +166,12 @@ static bool walk(float dt) {
     return !world_rayHits(lowStart, lowStart + probe);
 }
 
+// Full tilt of the gamepad's right stick.
+static const double padTurnDegreesPerSecond = 150.0;
+static const double padPitchRadiansPerSecond = 1.5;
+
 // Turns node 0 and tilts the view by the cursor's offset from the window's
-// centre, then puts the cursor back there.
+// centre and by the gamepad's right stick, then puts the cursor back there.
 static void look(float dt) {
     irr::gui::ICursorControl* cursor = device->getCursorControl();
     irr::core::position2d<irr::s32> at = cursor->getPosition();
@@ -183,8 +187,11 @@ static void look(float dt) {
         rotation.Y = static_cast<float>(rotation.Y - kX * 0.7 * (width - at.X - 5) * dt / 5.0);
     else if (at.X > width / 2 + 5)
         rotation.Y = static_cast<float>(rotation.Y - kX * 0.7 * (at.X - width - 5) * dt / 5.0);
+    // The gamepad's right stick turns at a steady rate, whatever the window size.
+    rotation.Y = static_cast<float>(rotation.Y + padLookX * padTurnDegreesPerSecond * rotationSpeedX * dt);
     node->setRotation(rotation);
 
+    cameraPitch += padLookY * padPitchRadiansPerSecond * rotationSpeedY * dt;
     if (at.Y < height / 2 - 5)
         cameraPitch -= (height - at.Y - 5) * kY * dt / 400.0;
     else if (at.Y > height / 2 + 5)

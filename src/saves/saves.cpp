@@ -6,6 +6,7 @@
 #include "shell/system.h"
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 static const char* const savesFile = "saves.dat";
@@ -17,7 +18,8 @@ static const size_t largestSavesFile = 4 * 1024 * 1024;
 // (a folder of that name among them), as for a fresh installation.
 static std::vector<unsigned char> readSavesFile() {
     std::vector<unsigned char> bytes;
-    if (device->getFileSystem()->existFile(savesFile)) system_readWholeFile(savesFile, largestSavesFile, bytes);
+    std::string path = system_playerFile(savesFile);
+    if (device->getFileSystem()->existFile(path.c_str())) system_readWholeFile(path.c_str(), largestSavesFile, bytes);
     return bytes;
 }
 
@@ -59,6 +61,7 @@ void saves_record(int level, int lives) {
 
     std::vector<unsigned char> out(entries.size() * 4);
     for (size_t i = 0; i < entries.size(); ++i) encodeEntry(entries[i], &out[4 * i]);
-    if (!platform_writeFile(savesFile, out.data(), out.size()))
+    std::string path = system_playerFile(savesFile);
+    if (!platform_writeFile(path.c_str(), out.data(), out.size()))
         std::fprintf(stderr, "Warning : cannot write %s, progress is not saved\n", savesFile);
 }

@@ -121,7 +121,7 @@ static const wchar_t* fileText(const std::vector<std::wstring>* texts, int index
 void settings_readFile() {
     std::printf("Getting settings from file %s\n", settingsFile);
     XmlAttributeValues values;
-    irr::io::IXMLReader* reader = system_createXMLReader(settingsFile, &values);
+    irr::io::IXMLReader* reader = system_createXMLReader(system_playerFile(settingsFile).c_str(), &values);
     if (!reader) system_criticalErrorFormat("unable to open (readonly) settings file %s", settingsFile);
     size_t element = 0;
     while (reader->read()) {
@@ -194,7 +194,8 @@ void settings_writeFile() {
     }
     out += "\t\t/>\r\n\t</config>\r\n";
 
-    if (!platform_writeFile(settingsFile, out.data(), out.size())) {
+    std::string path = system_playerFile(settingsFile);
+    if (!platform_writeFile(path.c_str(), out.data(), out.size())) {
         std::fprintf(stderr, "%s :", settingsFile);
         system_criticalError("unable to open (writeonly) settings file");
     }

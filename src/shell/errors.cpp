@@ -37,11 +37,16 @@ void system_quit() {
     std::exit(0);
 }
 
+const char* const restartAfterOptionsVariable = "AMBERGROVE_RESTART_AFTER_OPTIONS";
+
 void system_restart(const char* programPath) {
     // A run that was itself restarted got its path back in quotes; the file
     // to start is the path without them.
     std::string path = programPath;
     if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = path.substr(1, path.size() - 2);
+    path = system_runnablePath(path);
+    // The new run may go back to the old settings if the new ones open no window.
+    platform_setEnvironment(restartAfterOptionsVariable, "1");
     std::string quoted = "\"" + path + "\"";
     char* arguments[2] = {&quoted[0], nullptr};
     std::fflush(stdout);

@@ -11,6 +11,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 int currentLevel = 0;
 int currentLives = 0;
@@ -24,7 +27,7 @@ static bool quiet() { return settings_getIntValue("isRelease") != 0; }
 static void readSettingsWithThrowAwayDevice() {
     device = irr::createDevice(irr::video::EDT_NULL, irr::core::dimension2d<irr::u32>(640, 480), 16, true, false,
                                false, nullptr);
-    settings_create(100);
+    if (!settings) settings_create(100);
     settings_readFile();
     device->drop();
     device = nullptr;
@@ -42,7 +45,8 @@ static int windowSide(const char* key) {
     return side;
 }
 
-static void createDeviceFromSettings() {
+// False when the engine cannot open a window with the settings.
+static bool openDeviceFromSettings() {
     irr::core::stringw caption = settings_getStringValue("applicationTitle");
     irr::video::E_DRIVER_TYPE driverType = system_GetDriverType(settings_getIntValue("driverType"));
     bool mipMaps = settings_getIntValue("createMipMap") != 0;
@@ -51,9 +55,72 @@ static void createDeviceFromSettings() {
     bool fullscreen = settings_getIntValue("isFullscreen") != 0;
     int height = windowSide("windowSizeY");
     int width = windowSide("windowSizeX");
-    system_createDevice(driverType, bits, fullscreen, width, height, shadows, mipMaps, caption.c_str());
+    if (!system_tryCreateDevice(driverType, bits, fullscreen, width, height, shadows, mipMaps, caption.c_str()))
+        return false;
     // The engine's own information lines are progress messages too.
     if (quiet()) device->getLogger()->setLogLevel(irr::ELL_WARNING);
+    return true;
+}
+
+// Settings that opened a window are kept beside config.xml, so that a
+// choice in the options that cannot open one never locks the player out.
+static const char* const lastGoodSettingsFile = "config.xml.lastgood";
+
+static std::string wholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+static void keepSettingsAsLastGood() {
+    std::string settingsBytes = wholeFile(system_playerFile("config.xml"));
+    std::string lastGood = system_playerFile(lastGoodSettingsFile);
+    // A folder the player cannot write keeps no copy; that costs only the way back.
+    if (!settingsBytes.empty() && settingsBytes != wholeFile(lastGood))
+        platform_writeFile(lastGood.c_str(), settingsBytes.data(), settingsBytes.size());
+}
+
+// True for the start that follows the options' Validate; the mark is gone
+// afterwards, so that only this start may fall back.
+static bool takeRestartMark() {
+    const char* mark = std::getenv(restartAfterOptionsVariable);
+    bool marked = mark && *mark;
+    platform_setEnvironment(restartAfterOptionsVariable, "");
+    return marked;
+}
+
+// Puts the last settings that opened a window back into config.xml and
+// reads them; false when there are none.
+static bool restoreLastGoodSettings() {
+    std::string bytes = wholeFile(system_playerFile(lastGoodSettingsFile));
+    std::string settingsPath = system_playerFile("config.xml");
+    if (bytes.empty() || !platform_writeFile(settingsPath.c_str(), bytes.data(), bytes.size())) return false;
+    readSettingsWithThrowAwayDevice();
+    return true;
+}
+
+static void createDeviceFromSettings() {
+    bool afterValidate = takeRestartMark();
+    if (!openDeviceFromSettings()) {
+        // Settings typed into the file by hand that never worked end here as
+        // they always did; only a choice just made in the options goes back.
+        if (!afterValidate) system_criticalError("Could not create selected driver.");
+        std::fprintf(stderr,
+                     "The settings chosen in the options could not open a window (driverType %d, %dx%d, %d bits, %s); "
+                     "going back to the last settings that did.\n",
+                     settings_getIntValue("driverType"), screenWidth, screenHeight, settings_getIntValue("displayBits"),
+                     fullscreenMode ? "full screen" : "windowed");
+        if (!restoreLastGoodSettings() || !openDeviceFromSettings())
+            system_criticalError("Could not create selected driver.");
+    }
+    keepSettingsAsLastGood();
+}
+
+// Gamepads plugged in at start-up play along with the keyboard and mouse.
+static void activateGamepads() {
+    irr::core::array<irr::SJoystickInfo> pads;
+    if (!device->activateJoysticks(pads) || quiet()) return;
+    for (irr::u32 i = 0; i < pads.size(); ++i)
+        std::printf("Gamepad %u : %s (%u buttons, %u axes)\n", i, pads[i].Name.c_str(), pads[i].Buttons, pads[i].Axes);
 }
 
 void system_loadGuiFont() {
@@ -85,8 +152,10 @@ void system_startUp(int argc, char** argv) {
         std::exit(1);
     }
 
+    system_chooseFolders(system_installedDataFolder());
     readSettingsWithThrowAwayDevice();
     createDeviceFromSettings();
+    activateGamepads();
 
     if (!quiet()) std::printf("\nLoading sounds ...\n");
     sound_init(argv);
@@ -109,7 +178,9 @@ static void runFrameLoop(bool (*step)(), void (*draw)()) {
 static GameState visitMenu() {
     menu_load();
     music_play("music/menu.wav");
+    padDrivesPointer = true;
     runFrameLoop(menu_update, menu_draw);
+    padDrivesPointer = false;
 
     if (!quiet()) std::printf("Clearing main menu ...\n");
     sceneManager->clear();

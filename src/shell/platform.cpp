@@ -35,6 +35,29 @@ void platform_exec(const char* file, char* const* arguments) {
 #endif
 }
 
+std::string platform_executablePath() {
+#ifdef _WIN32
+    char path[MAX_PATH];
+    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::string(path, length) : std::string();
+#else
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : path.string();
+#endif
+}
+
+void platform_setEnvironment(const char* name, const char* value) {
+#ifdef _WIN32
+    _putenv_s(name, value);
+#else
+    if (*value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+#endif
+}
+
 // The file a path stands for: the path itself, or the file its symbolic
 // links lead to (which need not exist yet).
 static std::filesystem::path fileBehindLinks(const char* path) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 // Keeps a fatal message readable before the process ends (the console's
 // pause on Windows; nothing elsewhere, where the terminal keeps it).
@@ -19,3 +20,10 @@ void platform_exec(const char* file, char* const* arguments);
 // where it stands. Returns false, leaving the old file alone, when it cannot
 // be written.
 bool platform_writeFile(const char* path, const void* bytes, size_t size);
+
+// The running program's own file, absolute; empty when the system does not say.
+std::string platform_executablePath();
+
+// Sets a variable in the environment that a restarted run inherits; an
+// empty value removes it.
+void platform_setEnvironment(const char* name, const char* value);

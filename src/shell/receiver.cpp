@@ -1,6 +1,8 @@
-// The event receiver: records keyboard and mouse state for the modules to
-// poll once per frame, and lets every event through to the engine.
+// The event receiver: records keyboard, mouse and gamepad state for the
+// modules to poll once per frame, and lets every event through to the engine.
 #include "shell/system.h"
+
+#include <algorithm>
 
 bool keysDown[256];
 int mouseX = 0;
@@ -8,8 +10,98 @@ int mouseY = 0;
 bool mouseLeftDown = false;
 bool mouseRightDown = false;
 float mouseWheel = 0.0f;
+float padLookX = 0.0f;
+float padLookY = 0.0f;
+bool padDrivesPointer = false;
+
+const PadAxisKey padAxisKeys[] = {
+    {0, -1, irr::KEY_LEFT},  // left stick left: strafe left
+    {0, 1, irr::KEY_RIGHT},  // left stick right: strafe right
+    {1, -1, irr::KEY_UP},    // left stick forward: walk
+    {1, 1, irr::KEY_DOWN},   // left stick back: walk back
+};
+const int padAxisKeyCount = sizeof padAxisKeys / sizeof padAxisKeys[0];
+
+const PadButtonKey padButtonKeys[] = {
+    {0, irr::KEY_SPACE},   // A: jump
+    {1, irr::KEY_KEY_B},   // B: back from the level list
+    {1, irr::KEY_KEY_C},   // B: cancel the options
+    {4, irr::KEY_PRIOR},   // left shoulder: zoom in, scroll up
+    {5, irr::KEY_NEXT},    // right shoulder: zoom out, scroll down
+    {7, irr::KEY_ESCAPE},  // Start: back to the menu
+};
+const int padButtonKeyCount = sizeof padButtonKeys / sizeof padButtonKeys[0];
+
+// What the pad held at its last event. The engine sends the whole pad state
+// at every device run, so only changes are passed on: a pad at rest must not
+// release a key the keyboard holds.
+static bool padKeysHeld[256];
+static bool padClickHeld = false;
+static irr::u32 lastPadEventTime = 0;
+static bool padTimeKnown = false;
+
+// The pointer crosses the window in about a second and a half at full tilt.
+static const float pointerSecondsAcross = 1.5f;
 
 MyEventReceiver::~MyEventReceiver() {}
+
+static void holdFromPad(irr::EKEY_CODE key, bool held) {
+    if (padKeysHeld[key] == held) return;
+    padKeysHeld[key] = held;
+    keysDown[key] = held;
+}
+
+// An axis as -1..1 with the dead zone cut out, so a worn stick stays still.
+static float stickValue(irr::s16 value) {
+    float v = value;
+    if (v > -padDeadZone && v < padDeadZone) return 0.0f;
+    float span = 32767.0f - padDeadZone;
+    float magnitude = std::min(1.0f, (std::abs(v) - padDeadZone) / span);
+    return v < 0 ? -magnitude : magnitude;
+}
+
+static void movePointer(float dx, float dy, float seconds) {
+    float across = static_cast<float>(std::max(screenWidth, 1)) / pointerSecondsAcross * seconds;
+    int right = std::max(screenWidth - 1, 0), bottom = std::max(screenHeight - 1, 0);
+    mouseX = std::clamp(mouseX + static_cast<int>(dx * across), 0, right);
+    mouseY = std::clamp(mouseY + static_cast<int>(dy * across), 0, bottom);
+}
+
+static void recordJoystick(const irr::SEvent::SJoystickEvent& pad) {
+    // One pad plays; a second device (a laptop's motion sensor shows up as a
+    // joystick too) would keep releasing what the first one holds.
+    if (pad.Joystick != 0) return;
+    // Time since the pad's last event; the first one moves nothing.
+    irr::u32 now = timer ? timer->getTime() : 0;
+    float seconds = padTimeKnown ? std::min(0.1f, (now - lastPadEventTime) / 1000.0f) : 0.0f;
+    lastPadEventTime = now;
+    padTimeKnown = true;
+
+    for (int i = 0; i < padAxisKeyCount; ++i) {
+        const PadAxisKey& entry = padAxisKeys[i];
+        holdFromPad(entry.key, stickValue(pad.Axis[entry.axis]) * entry.direction > 0);
+    }
+    bool selectClicks = padDrivesPointer;
+    for (int i = 0; i < padButtonKeyCount; ++i) {
+        const PadButtonKey& entry = padButtonKeys[i];
+        bool pressed = pad.IsButtonPressed(static_cast<irr::u32>(entry.button));
+        if (entry.button == padSelectButton && selectClicks) pressed = false;
+        holdFromPad(entry.key, pressed);
+    }
+    bool click = selectClicks && pad.IsButtonPressed(padSelectButton);
+    if (click != padClickHeld) {
+        padClickHeld = click;
+        mouseLeftDown = click;
+    }
+
+    padLookX = stickValue(pad.Axis[padLookAxisX]);
+    padLookY = stickValue(pad.Axis[padLookAxisY]);
+    if (padDrivesPointer) {
+        // Either stick moves the pointer in the menu.
+        float dx = stickValue(pad.Axis[0]) + padLookX, dy = stickValue(pad.Axis[1]) + padLookY;
+        movePointer(std::clamp(dx, -1.0f, 1.0f), std::clamp(dy, -1.0f, 1.0f), seconds);
+    }
+}
 
 bool MyEventReceiver::OnEvent(const irr::SEvent& event) {
     if (event.EventType == irr::EET_KEY_INPUT_EVENT) {
@@ -31,6 +123,8 @@ bool MyEventReceiver::OnEvent(const irr::SEvent& event) {
                 break;
             default: break;
         }
+    } else if (event.EventType == irr::EET_JOYSTICK_INPUT_EVENT) {
+        recordJoystick(event.JoystickEvent);
     }
     return false;
 }

@@ -38,6 +38,31 @@ extern int mouseY;           // last pointer y in window pixels
 extern bool mouseLeftDown;   // left button held
 extern bool mouseRightDown;  // right button held
 extern float mouseWheel;     // +1 per wheel step forward, -1 per step back; readers reset it
+extern float padLookX;       // gamepad right stick across, -1 (left) to 1 (right), 0 in its dead zone
+extern float padLookY;       // gamepad right stick along, -1 (up) to 1 (down), 0 in its dead zone
+extern bool padDrivesPointer; // set while the menu runs: the pad's sticks move the pointer and its A button clicks
+
+// What a gamepad (the Linux joystick layout of the common pads) does: each
+// stick direction and button holds a key of keysDown, so the pad plays like
+// the keyboard; the exceptions are the right stick (padLookX/padLookY) and,
+// in the menu, the pointer and the A button (a left click).
+const int padDeadZone = 8000;  // axis values nearer 0 than this count as the stick at rest
+struct PadAxisKey {
+    int axis;            // SJoystickEvent axis
+    int direction;       // -1 or 1: the half of the axis that holds the key
+    irr::EKEY_CODE key;  // key held while the stick is beyond the dead zone there
+};
+struct PadButtonKey {
+    int button;          // SJoystickEvent button
+    irr::EKEY_CODE key;  // key held with the button
+};
+extern const PadAxisKey padAxisKeys[];      // left stick: walk and strafe
+extern const int padAxisKeyCount;           // entries of padAxisKeys
+extern const PadButtonKey padButtonKeys[];  // jump, back to the menu, back in the menu, zoom
+extern const int padButtonKeyCount;         // entries of padButtonKeys
+const int padLookAxisX = 3;                 // right stick across
+const int padLookAxisY = 4;                 // right stick along
+const int padSelectButton = 0;              // A: a left click while padDrivesPointer, else as in padButtonKeys
 
 // Records input into the globals above; never consumes an event.
 class MyEventReceiver : public irr::IEventReceiver {
@@ -51,6 +76,18 @@ void system_startUp(int argc, char** argv);
 GameState system_runStateLoop();
 void system_shutDown(GameState finalState, const char* programPath);
 
+// Where the files are. Called at start-up before the settings are read:
+// started from a folder without config.xml, an installed game (one with
+// <prefix>/share/ambergrove beside its <prefix>/bin) makes that folder the
+// working directory and keeps the player's files in XDG_DATA_HOME/ambergrove
+// (else ~/.local/share/ambergrove), seeded with the shipped config.xml.
+extern std::string playerFolder;  // folder of config.xml and saves.dat, ending in '/'; empty: the working directory
+std::string system_installedDataFolder();  // the installed data folder of this program, empty when not installed
+void system_chooseFolders(const std::string& installedDataFolder);
+std::string system_playerFile(const char* name);  // a file of the player's, by its plain name
+// The program path to run again from the working directory start-up chose.
+std::string system_runnablePath(const std::string& programPath);
+
 // The GUI font from fontcourier.bmp into font (null when it does not load).
 void system_loadGuiFont();
 
@@ -58,7 +95,16 @@ void system_loadGuiFont();
 irr::video::E_DRIVER_TYPE system_GetDriverType(int driverType);
 void system_createDevice(irr::video::E_DRIVER_TYPE driverType, int bits, bool fullscreen, int width, int height,
                          bool shadows, bool mipMaps, const wchar_t* caption);
+// As system_createDevice, but false (and no device) when the engine cannot
+// open a window with these settings.
+bool system_tryCreateDevice(irr::video::E_DRIVER_TYPE driverType, int bits, bool fullscreen, int width, int height,
+                            bool shadows, bool mipMaps, const wchar_t* caption);
+// Draws a frame; F12 going down saves it as a PNG (system_saveScreenshot).
 void system_renderFrame(void (*draw)());
+// The frame drawn so far (before it is shown) as screenshot-DATE-TIME.png
+// among the player's files; says where on standard output. The file name,
+// or "" when it could not be written.
+std::string system_saveScreenshot();
 // One frame of a frame loop: pump window messages (quit when the window is
 // gone), then render with the callback.
 void system_pumpAndRenderFrame(void (*draw)());
@@ -90,5 +136,8 @@ irr::io::IXMLReader* system_createXMLReader(const char* fileName, XmlAttributeVa
 [[noreturn]] void system_criticalError(const char* message);
 [[noreturn]] void system_criticalErrorFormat(const char* format, const char* argument);
 [[noreturn]] void system_quit();
-// Runs the program again; when it cannot, says so and ends with status 1.
+// Runs the program again, marked as a restart after the options' Validate
+// (restartAfterOptionsVariable in the environment); when it cannot, says so
+// and ends with status 1.
+extern const char* const restartAfterOptionsVariable;  // environment variable naming such a restart
 [[noreturn]] void system_restart(const char* programPath);

@@ -182,11 +182,14 @@ public:
     int number() const { return number_; }
     std::string name() const;  // ":N"
     void setLogPath(const std::string& path) { logPath_ = path; }
+    // Extra Xvfb arguments for the next start (e.g. {"-extension", "GLX"}).
+    void setExtraArguments(const std::vector<std::string>& arguments) { extraArguments_ = arguments; }
 
 private:
     std::unique_ptr<ChildProcess> server_;
     int number_ = -1;
     std::string logPath_;
+    std::vector<std::string> extraArguments_;
 };
 
 // How the game's sound is set up for one launch.
@@ -199,6 +202,8 @@ struct LaunchOptions {
     std::vector<std::string> extraArguments;  // after the program path
     SoundSetup sound = SoundSetup::Capture;
     std::vector<std::pair<std::string, std::string>> extraEnvironment;
+    std::string program;           // the file to run; empty: the built game
+    std::string workingDirectory;  // empty: the private data folder
 };
 
 // One test's game: its data folder, display, process, window, input,
@@ -235,6 +240,8 @@ public:
     bool startDisplay();  // launch() calls it when needed
     void stopDisplay();   // kills the game first
     const VirtualDisplay& display() const { return display_; }
+    // Xvfb arguments added at the next startDisplay (a server without GLX...).
+    void setDisplayArguments(const std::vector<std::string>& arguments) { display_.setExtraArguments(arguments); }
     // Starts the binary in dataDir with DISPLAY set and the sound setup of
     // options; standard input is /dev/null, outputs go to files. Each launch
     // gets its own run-N.stdout.txt / run-N.stderr.txt.

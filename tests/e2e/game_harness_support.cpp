@@ -466,6 +466,7 @@ bool VirtualDisplay::start(double timeoutSeconds) {
     ChildProcess::Options options;
     options.argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1600x1200x24",
                     "-nolisten", "tcp", "-noreset"};
+    options.argv.insert(options.argv.end(), extraArguments_.begin(), extraArguments_.end());
     options.environment = environmentWith({});
     options.stderrPath = logPath_;
     options.extraFd = fds[1];
@@ -747,14 +748,14 @@ void GameHarness::launch(const LaunchOptions& options) {
     window_ = 0;
 
     ChildProcess::Options child;
-    child.argv = {AMBERGROVE_BINARY};
+    child.argv = {options.program.empty() ? std::string(AMBERGROVE_BINARY) : options.program};
     child.argv.insert(child.argv.end(), options.extraArguments.begin(), options.extraArguments.end());
     child.environment = gameEnvironment(options);
-    child.workingDirectory = dataDir_;
+    child.workingDirectory = options.workingDirectory.empty() ? dataDir_ : options.workingDirectory;
     child.stdoutPath = stdoutPath_;
     child.stderrPath = stderrPath_;
     game_ = std::make_unique<ChildProcess>(child);
-    if (game_->pid() <= 0) ADD_FAILURE() << "cannot start " << AMBERGROVE_BINARY;
+    if (game_->pid() <= 0) ADD_FAILURE() << "cannot start " << child.argv[0];
 }
 
 bool GameHarness::running() { return game_ && game_->running(); }

@@ -270,6 +270,33 @@ TEST_F(PlayerTest, ANewPlayerDoesNotTakeThePointerLeftInTheMenuForATurn) {
     EXPECT_EQ(0.0, cameraPitch);
 }
 
+TEST_F(PlayerTest, TheGamepadsRightStickTurnsAndTiltsAtASteadyRate) {
+    struct {
+        float stickX, stickY;
+        double rotationSpeed;
+        double yawChange, pitchChange;
+    } cases[] = {
+        {1.0f, 0.0f, 1.0, 150 * 0.02, 0},           // full right: 150 degrees a second
+        {-0.5f, 0.0f, 1.0, -0.5 * 150 * 0.02, 0},
+        {0.0f, 1.0f, 1.0, 0, 1.5 * 0.02},           // stick down looks down, 1.5 radians a second
+        {1.0f, -1.0f, 2.0, 2 * 150 * 0.02, -2 * 1.5 * 0.02},  // the mouse speeds scale it too
+    };
+    build({floorAt(0.0f)}, vector3df(0, 0.5f, 0));
+    settle();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stickX << ", " << c.stickY << " at speed " << c.rotationSpeed);
+        rotationSpeedX = rotationSpeedY = c.rotationSpeed;
+        playerNodes[0]->setRotation(vector3df(0, 0, 0));
+        cameraPitch = 0.0;
+        padLookX = c.stickX;
+        padLookY = c.stickY;
+        frame();
+        EXPECT_NEAR(playerNodes[0]->getRotation().Y, c.yawChange, 1e-4);
+        EXPECT_NEAR(cameraPitch, c.pitchChange, 1e-6);
+    }
+    padLookX = padLookY = 0;
+}
+
 TEST_F(PlayerTest, ThePitchStaysWithinSeventyTwoDegreesEitherWay) {
     const double limit = 1.2566370614359172;
     struct {

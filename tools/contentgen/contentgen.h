@@ -53,5 +53,10 @@ void generateSkyboxes(const std::string& dataDir);  // skybox/day and skybox/nig
 void generateSounds(const std::string& dataDir);    // sounds/*.wav
 void generateMusic(const std::string& dataDir);     // music/menu.wav, music/meadow.wav, music/hollow.wav
 void generateMeshes(const std::string& dataDir);    // every .3ds file and the textures the meshes use
+// icons/ambergrove-N.png for each size below: the program's icon for desktop
+// menus, installed into the icon theme rather than read by the game.
+const int desktopIconSizeCount = 6;
+extern const int desktopIconSizes[desktopIconSizeCount];
+void generateDesktopIcons(const std::string& dataDir);
 
 }  // namespace contentgen

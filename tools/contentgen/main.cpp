@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
         contentgen::generateSounds(dataDir);
         contentgen::generateMusic(dataDir);
         contentgen::generateMeshes(dataDir);
+        contentgen::generateDesktopIcons(dataDir);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "contentgen: %s\n", failure.what());
         return 1;
