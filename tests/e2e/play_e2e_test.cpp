@@ -240,6 +240,29 @@ TEST(LevelStart, LevelOneShowsTheIntroUntilReturnIsHeld) {
     EXPECT_TRUE(quitsWithStatusZero(game));
 }
 
+TEST(LevelStart, TheClickThatChoseTheLevelDoesNotWalkThePlayer) {
+    GameHarness game;
+    prepare(game, 5);
+    LevelSpec level;
+    level.content = artifact("honeypot.3ds", 0, ground + 25, -250, 1);
+    writeLevels(game, aroundLevelTwo(level));
+    ASSERT_TRUE(e2e::startToTitleScreen(game));
+    game.holdKey("Return");
+    GameHarness::sleepMs(250);
+    // The button stays down on the level's line for a while.
+    game.moveMouse(60, 10 + 20 * 3 + 5);
+    game.mouseDown();
+    ASSERT_TRUE(game.waitForStandardOutput(loadingLine(2, 5), 1, 10.0));
+    GameHarness::sleepMs(1500);
+    EXPECT_FALSE(waitForLevelLoaded(game, 1, 0.1)) << "the level waits for the button";
+    game.mouseUp();
+    game.moveMouse(windowWidth / 2, windowHeight / 2);
+    ASSERT_TRUE(waitForLevelLoaded(game));
+    GameHarness::sleepMs(1000);
+    EXPECT_EQ(5, hudOf(game, game.screenshot("at-the-start")).lives) << "the honey ahead is still there";
+    EXPECT_TRUE(quitsWithStatusZero(game));
+}
+
 // ------------------------------------------------------------ touches
 
 // One artifact ahead of the player in level 2, started with 5 lives; a key
@@ -329,7 +352,7 @@ TEST(Touch, TheExitWithoutEveryKeyShowsTheMessageForTwoSecondsSilently) {
     shown.savePng(game.artifactDir() + "/message.png");
 
     // Translucent red ink around the player that has gone since.
-    Rect aroundPlayer{150, 200, 500, 200};
+    Rect aroundPlayer{100, 200, 600, 300};
     int ink = 0;
     for (int y = aroundPlayer.y; y < aroundPlayer.y + aroundPlayer.height; ++y)
         for (int x = aroundPlayer.x; x < aroundPlayer.x + aroundPlayer.width; ++x) {
@@ -480,7 +503,8 @@ INSTANTIATE_TEST_SUITE_P(
                     [](GameHarness&, LevelSpec& level) { level.content = artifact("honeypot.3ds", 0, ground + 25, 0, 1); },
                     [](GameHarness& game) {
                         EXPECT_TRUE(waitForLives(game, 6));
-                        game.holdKey("F3", 600);
+                        // Shorter than the X server's key repeat delay.
+                        game.holdKey("F3", 300);
                         ASSERT_TRUE(waitForLevelLoaded(game, 2));
                         GameHarness::sleepMs(1000);
                         EXPECT_EQ(2, occurrences(game.standardOutput(), "Loading level 2")) << "F3 restarts once";
