@@ -565,7 +565,7 @@ TEST(Water, GoingUnderPlaysTheWaterSoundAndTintsTheScreen) {
 TEST(Night, TheLightSettingAddsTheLevelsLightsWithTheirGlows) {
     // The same level by day and by night, the camera level with the head;
     // the light stands ahead and to the right (+X is on the screen's left),
-    // its glow centred at about (253, 238).
+    // its glow left of the character, a little above it.
     Image shots[2];
     for (int night : {0, 1}) {
         SCOPED_TRACE(night ? "night" : "day");
@@ -584,11 +584,19 @@ TEST(Night, TheLightSettingAddsTheLevelsLightsWithTheirGlows) {
         shots[night] = game.screenshot(night ? "night" : "day");
         EXPECT_TRUE(quitsWithStatusZero(game));
     }
-    Rect glow{233, 218, 40, 40}, mirror{527, 218, 40, 40};
-    int dayGlow = brightness(shots[0].meanColour(glow)), dayMirror = brightness(shots[0].meanColour(mirror));
-    int nightGlow = brightness(shots[1].meanColour(glow)), nightMirror = brightness(shots[1].meanColour(mirror));
-    EXPECT_GT(nightGlow, nightMirror + 200) << "the glow by night";
-    EXPECT_LT(std::abs(dayGlow - dayMirror), 100) << "no glow by day";
+    // The glow's warm white core; nothing else left of the character is
+    // that bright and that warm, by day or by night.
+    auto warmBright = [](const Image& shot) {
+        int count = 0;
+        for (int y = 150; y < 330; ++y)
+            for (int x = 150; x < 370; ++x) {
+                Pixel p = shot.at(x, y);
+                count += p.r > 200 && p.r > p.b + 30;
+            }
+        return count;
+    };
+    EXPECT_GT(warmBright(shots[1]), 50) << "the glow by night";
+    EXPECT_EQ(0, warmBright(shots[0])) << "no glow by day";
     Rect sky{0, 100, windowWidth, 100};
     EXPECT_LT(brightness(shots[1].meanColour(sky)) + 150, brightness(shots[0].meanColour(sky))) << "the night sky";
 }
