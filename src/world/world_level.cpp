@@ -78,6 +78,15 @@ static void showIntro(bool isQuiet) {
     } while (timer->getTime() < deadline);
 }
 
+// The level may have been chosen with a click that is still held, and in
+// play the left button walks and the right one jumps.
+static void waitForMouseButtonsUp() {
+    while (mouseLeftDown || mouseRightDown) {
+        if (!device->run() || !driver) system_quit();
+        device->yield();
+    }
+}
+
 void world_loadLevel() {
     bool isQuiet = quiet();
     if (currentLives >= 100) currentLives = 100;
@@ -144,6 +153,7 @@ void world_loadLevel() {
     worldSelector->drop();
 
     if (currentLevel == 1) showIntro(isQuiet);
+    waitForMouseButtonsUp();
 
     data_releaseLevel(description);
     say(isQuiet, "Loading finished.\n");

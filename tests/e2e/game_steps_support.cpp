@@ -45,7 +45,7 @@ static int occurrences(const std::string& text, const std::string& part) {
     // On the level list, level n is on line n + 1; line k spans y = 10 + 20 k
     // to 30 + 20 k, but the menu takes clicks on the last level's line only
     // in its upper half.
-    game.click(60, 10 + 20 * (level + 1) + 5, 1, 120);
+    game.click(60, 10 + 20 * (level + 1) + 5);
     // Play turns by the pointer's offset from the window's centre.
     Rect window = game.windowRect();
     game.moveMouse(window.width / 2, window.height / 2);

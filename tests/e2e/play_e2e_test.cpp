@@ -242,6 +242,29 @@ TEST(LevelStart, LevelOneShowsTheIntroUntilReturnIsHeld) {
     EXPECT_TRUE(quitsWithStatusZero(game));
 }
 
+TEST(LevelStart, TheClickThatChoseTheLevelDoesNotWalkThePlayer) {
+    GameHarness game;
+    prepare(game, 5);
+    LevelSpec level;
+    level.content = artifact("honeypot.3ds", 0, ground + 25, -250, 1);
+    writeLevels(game, aroundLevelTwo(level));
+    ASSERT_TRUE(e2e::startToTitleScreen(game));
+    game.holdKey("Return");
+    GameHarness::sleepMs(250);
+    // The button stays down on the level's line for a while.
+    game.moveMouse(60, 10 + 20 * 3 + 5);
+    game.mouseDown();
+    ASSERT_TRUE(game.waitForStandardOutput(loadingLine(2, 5), 1, 10.0));
+    GameHarness::sleepMs(1500);
+    EXPECT_FALSE(waitForLevelLoaded(game, 1, 0.1)) << "the level waits for the button";
+    game.mouseUp();
+    game.moveMouse(windowWidth / 2, windowHeight / 2);
+    ASSERT_TRUE(waitForLevelLoaded(game));
+    GameHarness::sleepMs(1000);
+    EXPECT_EQ(5, hudOf(game, game.screenshot("at-the-start")).lives) << "the honey ahead is still there";
+    EXPECT_TRUE(quitsWithStatusZero(game));
+}
+
 // ------------------------------------------------------------ touches
 
 // One artifact ahead of the player in level 2, started with 5 lives; a key
@@ -331,7 +354,7 @@ TEST(Touch, TheExitWithoutEveryKeyShowsTheMessageForTwoSecondsSilently) {
     shown.savePng(game.artifactDir() + "/message.png");
 
     // Translucent red ink around the player that has gone since.
-    Rect aroundPlayer{150, 200, 500, 200};
+    Rect aroundPlayer{100, 200, 600, 300};
     int ink = 0;
     for (int y = aroundPlayer.y; y < aroundPlayer.y + aroundPlayer.height; ++y)
         for (int x = aroundPlayer.x; x < aroundPlayer.x + aroundPlayer.width; ++x) {
@@ -482,7 +505,8 @@ INSTANTIATE_TEST_SUITE_P(
                     [](GameHarness&, LevelSpec& level) { level.content = artifact("honeypot.3ds", 0, ground + 25, 0, 1); },
                     [](GameHarness& game) {
                         EXPECT_TRUE(waitForLives(game, 6));
-                        game.holdKey("F3", 600);
+                        // Shorter than the X server's key repeat delay.
+                        game.holdKey("F3", 300);
                         ASSERT_TRUE(waitForLevelLoaded(game, 2));
                         GameHarness::sleepMs(1000);
                         EXPECT_EQ(2, occurrences(game.standardOutput(), "Loading level 2")) << "F3 restarts once";
@@ -543,7 +567,7 @@ TEST(Water, GoingUnderPlaysTheWaterSoundAndTintsTheScreen) {
 TEST(Night, TheLightSettingAddsTheLevelsLightsWithTheirGlows) {
     // The same level by day and by night, the camera level with the head;
     // the light stands ahead and to the right (+X is on the screen's left),
-    // its glow centred at about (253, 238).
+    // its glow left of the character, a little above it.
     Image shots[2];
     for (int night : {0, 1}) {
         SCOPED_TRACE(night ? "night" : "day");
@@ -562,11 +586,19 @@ TEST(Night, TheLightSettingAddsTheLevelsLightsWithTheirGlows) {
         shots[night] = game.screenshot(night ? "night" : "day");
         EXPECT_TRUE(quitsWithStatusZero(game));
     }
-    Rect glow{233, 218, 40, 40}, mirror{527, 218, 40, 40};
-    int dayGlow = brightness(shots[0].meanColour(glow)), dayMirror = brightness(shots[0].meanColour(mirror));
-    int nightGlow = brightness(shots[1].meanColour(glow)), nightMirror = brightness(shots[1].meanColour(mirror));
-    EXPECT_GT(nightGlow, nightMirror + 200) << "the glow by night";
-    EXPECT_LT(std::abs(dayGlow - dayMirror), 100) << "no glow by day";
+    // The glow's warm white core; nothing else left of the character is
+    // that bright and that warm, by day or by night.
+    auto warmBright = [](const Image& shot) {
+        int count = 0;
+        for (int y = 150; y < 330; ++y)
+            for (int x = 150; x < 370; ++x) {
+                Pixel p = shot.at(x, y);
+                count += p.r > 200 && p.r > p.b + 30;
+            }
+        return count;
+    };
+    EXPECT_GT(warmBright(shots[1]), 50) << "the glow by night";
+    EXPECT_EQ(0, warmBright(shots[0])) << "no glow by day";
     Rect sky{0, 100, windowWidth, 100};
     EXPECT_LT(brightness(shots[1].meanColour(sky)) + 150, brightness(shots[0].meanColour(sky))) << "the night sky";
 }
