@@ -47,6 +47,7 @@ bool isMaterialContainer(uint16_t id) {
 }
 
 struct Walk {
+    explicit Walk(const std::vector<unsigned char>& file) : bytes(file) {}
     const std::vector<unsigned char>& bytes;
     uint32_t vertexCount = 0;  // of the trimesh being walked
     uint32_t faceCount = 0;
@@ -177,7 +178,7 @@ void system_requireLoadableMesh(const char* fileName) {
     // A mesh in the engine's cache was checked when it was first loaded.
     if (sceneManager->getMeshCache()->getMeshByName(fileName)) return;
     std::vector<unsigned char> bytes;
-    Walk walk{bytes};
+    Walk walk(bytes);
     bool whole = system_readWholeFile(fileName, largestMeshFile, bytes) && bytes.size() >= 6 &&
                  walk.u16(0) == MAIN && walk.chunks(0, bytes.size(), 0);
     if (!whole) system_criticalErrorFormat("Can't load this file : %s", fileName);

@@ -8,6 +8,7 @@
 #include "artifacts/artifacts.h"
 #include "level/level.h"
 #include "settings/settings.h"
+#include "shell/system.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::enterWorkingFolder(AMBERGROVE_DATA_DIR);

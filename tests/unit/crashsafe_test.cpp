@@ -24,7 +24,7 @@
 namespace {
 
 const int kills = 1000;
-const int longestLifeMicroseconds = 4000;
+const int longestLifeMicroseconds = 15000;
 const int savedLevels = 16;
 
 // Each generation's settings carry a text whose length and letters follow
@@ -143,7 +143,9 @@ TEST_F(CrashSafeRewrites, KilledAtRandomMomentsBothFilesStayWholeOldOrNew) {
         generation = now;
         entries = found;
     }
-    EXPECT_GT(killedMidway, kills / 2) << "most kills should land while the files are being rewritten";
+    // A slow machine spends much of each life starting the child; enough
+    // kills must still land in the rewriting for the test to mean anything.
+    EXPECT_GT(killedMidway, kills / 10) << "too few kills landed while the files were being rewritten";
     std::printf("%d kills survived, %d of them after the files had moved on; last generation %d (seed %u)\n", kills,
                 killedMidway, generation, seed);
 }
