@@ -22,7 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int* after = saves_load();
     // A level already reached keeps at least its lives; a new one is added.
     if (level >= 1 && static_cast<size_t>(level) <= count && after[level - 1] < before[level - 1]) __builtin_trap();
-    if (level >= 1 && after[level - 1] == -1 && lives != -1) __builtin_trap();
+    // A new level holds its lives (the list may end earlier, at a -1 the
+    // file already held, but its entries are all there).
+    size_t stored = (size - 4) / 4;
+    if (level >= 1 && static_cast<size_t>(level) > stored && after[level - 1] != lives) __builtin_trap();
     delete[] before;
     delete[] after;
     return 0;
