@@ -1,9 +1,8 @@
 // Every file the game names, removed in turn: the files read at start-up
 // end the run with their message and status 1, the ones needed only in a
 // level do so when that level starts, and the sounds and music leave the
-// game going on in silence. A second table does the same with damaged
-// copies of each kind of file the game loads: a clean critical error that
-// names the file, or the game going on; never a crash.
+// game going on in silence. Damaged copies of each kind of file are the
+// unit tests' (damaged_files_test).
 #include "game_harness.h"
 #include "game_steps.h"
 
@@ -54,26 +53,55 @@ std::string caseName(const std::string& file) {
     return name;
 }
 
+// The level's line in the list opened by Return on the title screen.
+int levelLineY(int level) { return 10 + 20 * (level + 1) + 5; }
+
 // Starts the game and, for a level case, opens that level from the list
-// (Return on the title, then a click on the level's line). saves.dat is
-// written so that the level is on the list.
+// (Return on the title, then a click held over a few frames on the level's
+// line). saves.dat is written so that the level is on the list. The
+// progress lines on standard output (isRelease 0) say when a stage is done,
+// so no step waits longer than it must.
 void runToCase(GameHarness& game, const FileCase& tested) {
-    useWindowedSize(game, 800, 600);
-    game.setConfigValue("musicVolume", "0");
+    // Without config.xml there is nothing to edit: the game ends at once.
+    if (tested.file != "config.xml") {
+        useWindowedSize(game, 800, 600);
+        game.setConfigValue("musicVolume", "0");
+        game.setConfigValue("isRelease", "0");
+    }
     if (tested.setUp) tested.setUp(game);
     if (tested.neededAt == atStart) {
         game.launch();
         return;
     }
     game.writeFile("saves.dat", GameHarness::int32Bytes(std::vector<int32_t>(8, 3)));
-    ASSERT_TRUE(startToTitleScreen(game)) << "the game did not start";
+    ASSERT_TRUE(startToTitleScreen(game)) << "the game did not start\n" << game.standardError();
     e2e::pressAndSettle(game, "Return", 400);
-    game.click(60, 10 + 20 * (tested.neededAt + 1) + 10);
+    game.click(60, levelLineY(tested.neededAt), 1, 200);
+}
+
+// Waits until the title screen (atStart) or the level is loaded; level 1
+// first shows its intro, which Return ends.
+::testing::AssertionResult waitForLoaded(GameHarness& game, const FileCase& tested) {
+    if (tested.neededAt == atStart) {
+        if (!game.waitForWindow()) return ::testing::AssertionFailure() << "no game window appeared";
+        if (!game.waitForStandardOutput("Loading finished.\n", 1, 30))
+            return ::testing::AssertionFailure() << "the title screen did not load";
+        return ::testing::AssertionSuccess();
+    }
+    if (tested.neededAt == 1) {
+        if (!game.waitForStandardOutput("Waiting end of intro.\n", 1, 30))
+            return ::testing::AssertionFailure() << "no intro";
+        game.holdKey("Return");
+    }
+    // The title screen's line, then the level's.
+    if (!game.waitForStandardOutput("Loading finished.\n", 2, 30))
+        return ::testing::AssertionFailure() << "level " << tested.neededAt << " did not load";
+    return ::testing::AssertionSuccess();
 }
 
 // The run ends with the case's message and status 1, or, for a file the
-// game can do without, is still going a few seconds into the level and
-// quits cleanly with U.
+// game can do without, is still going a moment after the title screen or
+// the level has loaded and quits cleanly with U.
 void expectReaction(GameHarness& game, const FileCase& tested) {
     if (!tested.message.empty()) {
         ASSERT_TRUE(game.waitForExit(60)) << "still running";
@@ -81,13 +109,17 @@ void expectReaction(GameHarness& game, const FileCase& tested) {
         EXPECT_EQ(tested.message, game.standardError());
         return;
     }
-    if (tested.neededAt == atStart) ASSERT_TRUE(game.waitForWindow()) << game.standardError();
-    GameHarness::sleepMs(tested.neededAt == atStart ? 1500 : 6000);
+    ASSERT_TRUE(waitForLoaded(game, tested)) << game.standardError();
+    GameHarness::sleepMs(500);
     ASSERT_TRUE(game.running()) << "signal " << game.result().signal << "\n" << game.standardError();
     game.screenshot("going-on");
     ASSERT_TRUE(e2e::quitWithU(game));
     EXPECT_EQ(0, game.exitStatus());
     EXPECT_EQ("", game.standardError());
+    if (tested.neededAt != atStart) {
+        std::string loading = "Loading level " + std::to_string(tested.neededAt) + " ";
+        EXPECT_NE(std::string::npos, game.standardOutput().find(loading)) << "another level was opened";
+    }
 }
 
 // Every file of the generated data folder, by its path inside it.
@@ -213,7 +245,7 @@ class MissingFileTest : public ::testing::TestWithParam<FileCase> {};
 TEST_P(MissingFileTest, GivesTheReactionOfItsFile) {
     GameHarness game;
     if (GetParam().file != "saves.dat" || game.fileExists("saves.dat")) game.removeFile(GetParam().file);
-    runToCase(game, GetParam());
+    ASSERT_NO_FATAL_FAILURE(runToCase(game, GetParam()));
     expectReaction(game, GetParam());
 }
 
