@@ -3,6 +3,10 @@
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$ROOT/build"
+# The checking build: clang with AddressSanitizer, UndefinedBehaviorSanitizer
+# and the libFuzzer targets.
+BUILD_ASAN="$ROOT/build-asan"
+FUZZ_TARGETS=(xml settings level saves font mesh jpeg)
 
 PACKAGES=(
   build-essential cmake pkg-config
@@ -10,6 +14,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-dejavu-extra
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick libgl1-mesa-dri
+  clang libclang-rt-14-dev valgrind
 )
 
 install_packages() {
@@ -35,6 +40,15 @@ install_packages() {
 build_everything() {
   cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
   cmake --build "$BUILD" -j"$(nproc)" || exit 1
+}
+
+# Configures and builds the checking build in build-asan/; with target
+# names, only those (and what they need).
+build_checked() {
+  CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD_ASAN" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAMBERGROVE_FUZZ=ON >/dev/null || exit 1
+  local targets=()
+  for target in "$@"; do targets+=(--target "$target"); done
+  cmake --build "$BUILD_ASAN" -j"$(nproc)" "${targets[@]}" || exit 1
 }
 
 # Starts Xvfb on a free display; sets XVFB_PID and DISPLAY.

@@ -27,6 +27,7 @@ Artifact* artifact_create(const char* meshFile, Artifact* artifact, irr::core::v
                           int projectilesType, double speed) {
     if (!meshFile) system_criticalError("artifact_create : no mesh file given");
     if (!device->getFileSystem()->existFile(meshFile)) system_criticalErrorFormat("Can't find this file : %s", meshFile);
+    system_requireLoadableMesh(meshFile);
 
     artifact->consequenceType = consequenceType;
     artifact->mesh = sceneManager->getMesh(meshFile);

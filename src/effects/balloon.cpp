@@ -90,7 +90,7 @@ private:
 static video::ITexture* loadRequiredTexture(const char* fileName) {
     if (!device->getFileSystem()->existFile(fileName))
         system_criticalErrorFormat("Can't find this file : %s", fileName);
-    video::ITexture* texture = driver->getTexture(fileName);
+    video::ITexture* texture = system_isLoadablePicture(fileName) ? driver->getTexture(fileName) : nullptr;
     if (!texture) system_criticalErrorFormat("Can't load this file : %s", fileName);
     return texture;
 }

@@ -17,6 +17,13 @@ static std::string skyboxPath(const char* format, const char* folder, const char
     return path;
 }
 
+// A sky picture the engine's loader can read safely; a damaged one ends the
+// game, naming it.
+static video::ITexture* skyTexture(const std::string& path) {
+    if (!system_isLoadablePicture(path.c_str())) system_criticalErrorFormat("Can't load this file : %s", path.c_str());
+    return driver->getTexture(path.c_str());
+}
+
 scene::ISceneNode* stuff_createSkyBox(const char* name, const char* folder) {
     if (!name) return nullptr;
 
@@ -32,14 +39,14 @@ scene::ISceneNode* stuff_createSkyBox(const char* name, const char* folder) {
     video::ITexture* faces[6];  // top, bottom, left, right, front, back
     if (files->existFile(all.c_str())) {
         // A sky without features can use one image everywhere.
-        video::ITexture* everywhere = driver->getTexture(all.c_str());
+        video::ITexture* everywhere = skyTexture(all);
         for (video::ITexture*& face : faces) face = everywhere;
     } else {
         const std::string* checkOrder[] = {&back, &front, &right, &left, &bottom, &top};
         for (const std::string* path : checkOrder)
             if (!files->existFile(path->c_str())) system_criticalErrorFormat("Can't find this file : %s", path->c_str());
         const std::string* faceOrder[] = {&top, &bottom, &left, &right, &front, &back};
-        for (int i = 0; i < 6; ++i) faces[i] = driver->getTexture(faceOrder[i]->c_str());
+        for (int i = 0; i < 6; ++i) faces[i] = skyTexture(*faceOrder[i]);
     }
     return sceneManager->addSkyBoxSceneNode(faces[0], faces[1], faces[2], faces[3], faces[4], faces[5], nullptr, -1);
 }

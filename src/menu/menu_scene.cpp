@@ -105,6 +105,7 @@ void menu_load() {
         std::printf(" Loading main menu mesh %s...\n", meshFile);
     }
     requireFile(meshFile);
+    system_requireLoadableMesh(meshFile);
     scene::IAnimatedMesh* mesh = sceneManager->getMesh(meshFile);
     if (!mesh) system_criticalErrorFormat("menu_load : unable to load the mesh %s", meshFile);
     scene::IMeshSceneNode* node = sceneManager->addOctreeSceneNode(mesh->getMesh(0, 255, -1, -1), nullptr, -1, 256);

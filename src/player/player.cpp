@@ -60,6 +60,7 @@ void player_initMeshesStaticMode(const char* file0, const char* file1, const cha
         if (!device->getFileSystem()->existFile(file))
             system_criticalError("player_initMeshesStaticMode : file(s) not found");
     for (int i = 0; i < 4; ++i) {
+        system_requireLoadableMesh(files[i]);
         playerMeshes[i] = sceneManager->getMesh(files[i]);
         if (!playerMeshes[i])
             system_criticalErrorFormat("player_initMeshesStaticMode : can't load this file : %s", files[i]);

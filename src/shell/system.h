@@ -123,6 +123,20 @@ bool system_readWholeFile(const char* fileName, size_t maxSize, std::vector<unsi
 // is asked about first.
 bool system_isLoadableBmp(const char* fileName);
 
+// Whether the engine's JPEG loader can read the file safely: markers that
+// lead, inside the file, from the start of the picture through a frame of a
+// sane size and its scans to the end marker (the loader runs off the end
+// of a file cut short).
+bool system_isLoadableJpg(const char* fileName);
+// The check above that fits the file's extension (.bmp, .jpg); true for
+// other kinds.
+bool system_isLoadablePicture(const char* fileName);
+// Ends the program with "Can't load this file : %s" when the engine's .3ds
+// loader would crash on the mesh (chunks, lists or indices outside their
+// bounds), naming the mesh, or on a picture one of its materials names,
+// naming that picture. Called before every mesh load.
+void system_requireLoadableMesh(const char* fileName);
+
 // Opens one of the game's XML files with the engine's reader; null when it
 // cannot be opened or is cut off or damaged where that reader would run off
 // its text. When asked, also gives every element's attribute values in the

@@ -38,7 +38,7 @@ static void requireFile(const char* fileName) {
 // A picture the level cannot do without: missing or undecodable ends the game.
 static irr::video::ITexture* requireTexture(const char* fileName) {
     requireFile(fileName);
-    irr::video::ITexture* texture = driver->getTexture(fileName);
+    irr::video::ITexture* texture = system_isLoadablePicture(fileName) ? driver->getTexture(fileName) : nullptr;
     if (!texture) system_criticalErrorFormat("world : unable to load the image %s", fileName);
     return texture;
 }

@@ -15,6 +15,7 @@ irr::scene::ISceneNode* world_loadWorldMesh(const char* fileName) {
     // A level without a mesh file cannot be built; say so the way a missing file is reported.
     if (!fileName) system_criticalErrorFormat("Can't find this file : %s", "(none)");
     if (!device->getFileSystem()->existFile(fileName)) system_criticalErrorFormat("Can't find this file : %s", fileName);
+    system_requireLoadableMesh(fileName);
 
     worldMesh = sceneManager->getMesh(fileName);
     irr::scene::IMesh* frame = worldMesh ? worldMesh->getMesh(0) : nullptr;

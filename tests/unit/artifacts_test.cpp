@@ -396,7 +396,7 @@ TEST_F(ArtifactTest, FatalMessages) {
     };
     const Case cases[] = {
         {"gone.3ds", "CRITICAL ERROR : Can't find this file : gone.3ds\n"},
-        {"x.3ds", "CRITICAL ERROR : artifact_create : unable to load the mesh file x.3ds\n"},
+        {"x.3ds", "CRITICAL ERROR : Can't load this file : x.3ds\n"},
         {nullptr, "CRITICAL ERROR : artifact_create : no mesh file given \n"},
     };
     for (const Case& c : cases) {

@@ -31,7 +31,7 @@ namespace {
 // no pixels, so this is how the writer and the scan are watched there.
 class MemoryTexture : public video::ITexture {
 public:
-    static const u8 canary = 0xA5;
+    static constexpr u8 canary = 0xA5;
     static const u32 guardBytes = 64;
 
     MemoryTexture(u32 width, u32 height, video::ECOLOR_FORMAT pixelFormat, u32 rowGap = 12)

@@ -278,7 +278,7 @@ TEST_F(LevelDataTest, FatalMessages) {
         {"an artifact whose mesh file is missing", "<level1><artifact artifactMeshFile=\"gone.3ds\"/></level1>", 0,
          "CRITICAL ERROR : Can't find this file : gone.3ds\n"},
         {"an artifact whose mesh file does not load", "<level1><artifact artifactMeshFile=\"x.3ds\"/></level1>", 0,
-         "CRITICAL ERROR : artifact_create : unable to load the mesh file x.3ds\n"},
+         "CRITICAL ERROR : Can't load this file : x.3ds\n"},
     };
     writeFile("x.3ds", std::string(200, '\x5A'));
     for (const Case& c : cases) {

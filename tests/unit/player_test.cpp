@@ -566,7 +566,7 @@ TEST_F(PlayerTest, MissingOrUnloadableMeshesStopTheProgram) {
                 testing::Eq(std::string("CRITICAL ERROR : player_initMeshesStaticMode : file(s) not found \n")));
     EXPECT_EXIT(player_initMeshesStaticMode("good.3ds", "good.3ds", "broken.3ds", "good.3ds"), ExitedWithCode(1),
                 testing::Eq(std::string(
-                    "CRITICAL ERROR : player_initMeshesStaticMode : can't load this file : broken.3ds\n")));
+                    "CRITICAL ERROR : Can't load this file : broken.3ds\n")));
     EXPECT_EXIT(player_createNode(vector3df(0, 0, 0), false, false, vector3df(1, 1, 1), 400.0, 5.0),
                 ExitedWithCode(1),
                 testing::Eq(std::string("CRITICAL ERROR : player_createNode : player meshes not loaded \n")));

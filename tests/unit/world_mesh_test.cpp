@@ -108,9 +108,9 @@ TEST_F(WorldMeshTest, AMeshFileThatIsMissingAbsentOrUnloadableStopsTheProgramNam
     EXPECT_EXIT(world_loadWorldMesh(nullptr), ExitedWithCode(1),
                 testing::Eq(std::string("CRITICAL ERROR : Can't find this file : (none)\n")));
     EXPECT_EXIT(world_loadWorldMesh("broken.3ds"), ExitedWithCode(1),
-                testing::Eq(std::string("CRITICAL ERROR : world_loadWorldMesh : can't load this file : broken.3ds\n")));
+                testing::Eq(std::string("CRITICAL ERROR : Can't load this file : broken.3ds\n")));
     EXPECT_EXIT(world_loadWorldMesh("notes.txt"), ExitedWithCode(1),
-                testing::Eq(std::string("CRITICAL ERROR : world_loadWorldMesh : can't load this file : notes.txt\n")));
+                testing::Eq(std::string("CRITICAL ERROR : Can't load this file : notes.txt\n")));
 }
 
 }  // namespace

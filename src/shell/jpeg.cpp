@@ -1,0 +1,65 @@
+// The check a .jpg file passes before the engine's JPEG loader sees it. That
+// loader hands the file to the JPEG library, which runs off the end of its
+// buffer on a file cut short; this walks the file's markers and answers
+// whether they lead, inside the file, from the start-of-image marker
+// through a frame and its scans to the end-of-image marker.
+#include "shell/system.h"
+
+#include <cstdint>
+
+namespace {
+
+const uint32_t largestSide = 16384;
+const uint64_t largestPixelCount = 64ull * 1024 * 1024;
+const size_t largestJpegFile = 256 * 1024 * 1024;
+
+bool isStartOfFrame(unsigned marker) {
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+// Whether a frame header (the bytes after its length) describes a picture
+// the loader can make.
+bool saneFrame(const unsigned char* header, size_t length) {
+    if (length < 6) return false;
+    uint32_t height = header[1] << 8 | header[2];
+    uint32_t width = header[3] << 8 | header[4];
+    unsigned components = header[5];
+    return width >= 1 && height >= 1 && width <= largestSide && height <= largestSide &&
+           uint64_t(width) * height <= largestPixelCount && components >= 1 && components <= 4 &&
+           length == 6 + 3u * components;
+}
+
+}  // namespace
+
+bool system_isLoadableJpg(const char* fileName) {
+    std::vector<unsigned char> bytes;
+    if (!system_readWholeFile(fileName, largestJpegFile, bytes)) return false;
+    const size_t size = bytes.size();
+    if (size < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) return false;
+    bool frame = false, scan = false;
+    size_t p = 2;
+    for (;;) {
+        if (p >= size || bytes[p] != 0xFF) return false;
+        while (p < size && bytes[p] == 0xFF) ++p;  // fill bytes
+        if (p >= size) return false;
+        unsigned marker = bytes[p++];
+        if (marker == 0xD9) return frame && scan;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
+        if (marker == 0xD8 || marker == 0x00 || p + 2 > size) return false;
+        size_t length = bytes[p] << 8 | bytes[p + 1];
+        if (length < 2 || p + length > size) return false;
+        if (isStartOfFrame(marker)) {
+            if (frame || !saneFrame(&bytes[p + 2], length - 2)) return false;
+            frame = true;
+        }
+        p += length;
+        if (marker != 0xDA) continue;
+        if (!frame) return false;
+        scan = true;
+        // Entropy-coded data runs to the next marker other than a restart
+        // marker or a stuffed zero.
+        while (p + 1 < size && !(bytes[p] == 0xFF && bytes[p + 1] != 0x00 && (bytes[p + 1] < 0xD0 || bytes[p + 1] > 0xD7)))
+            ++p;
+        if (p + 1 >= size) return false;
+    }
+}
