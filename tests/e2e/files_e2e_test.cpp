@@ -233,8 +233,9 @@ TEST(MissingFiles, TheTableNamesEveryFileOfTheDataFolder) {
     for (const FileCase& tested : missingFileCases()) named.insert(tested.file);
     std::vector<std::string> unnamed;
     for (const std::string& file : files) {
-        // The level checker's routes and the build's own mark are not the game's.
-        bool notTheGames = file.rfind("routes/", 0) == 0 || file == ".complete";
+        // The level checker's routes, the desktop icons of an installed game
+        // and the build's own mark are not read by the game.
+        bool notTheGames = file.rfind("routes/", 0) == 0 || file.rfind("icons/", 0) == 0 || file == ".complete";
         if (!named.count(file) && !notTheGames) unnamed.push_back(file);
     }
     EXPECT_TRUE(unnamed.empty()) << "files without a row: " << ::testing::PrintToString(unnamed);
