@@ -31,8 +31,8 @@ std::string system_installedDataFolder() {
     return fs::is_regular_file(folder / "data.xml", error) ? folder.lexically_normal().string() : "";
 }
 
-// $XDG_DATA_HOME/ambergrove, else ~/.local/share/ambergrove; the base
-// directory specification ignores a relative XDG_DATA_HOME.
+// $XDG_DATA_HOME/ambergrove, else ~/.local/share/ambergrove; like every
+// XDG-aware program we ignore a relative XDG_DATA_HOME.
 static fs::path playerFolderForInstalledGame() {
     const char* dataHome = std::getenv("XDG_DATA_HOME");
     if (dataHome && *dataHome && fs::path(dataHome).is_absolute()) return fs::path(dataHome) / "ambergrove";
