@@ -107,9 +107,10 @@ static void loadLevel(int level, int lives) {
     keysDown[irr::KEY_RETURN] = false;
 }
 
-// The closing screen after the last level waits for Return too.
+// A run has ended once its result is taken: the closing screen after the
+// last level is for a player, and it would wait for Return to be let go.
 static void clearLevel() {
-    keysDown[irr::KEY_RETURN] = true;
+    gameCompleted = false;
     world_clear();
     releaseInput();
 }
