@@ -25,9 +25,21 @@ static char* copyText(const char* text) {
 }
 
 void settings_create(int capacity) {
+    // A store made again starts empty and the old one is not lost.
+    settings_release();
     settingsCapacity = capacity > 1 ? capacity : 2;
     settingsCount = 0;
     settings = static_cast<Setting*>(std::calloc(static_cast<size_t>(settingsCapacity), sizeof(Setting)));
+}
+
+void settings_release() {
+    for (int i = 0; i < settingsCount; ++i) {
+        std::free(settings[i].name);
+        if (settings[i].type == SETTING_STRING) std::free(settings[i].value.stringValue);
+    }
+    std::free(settings);
+    settings = nullptr;
+    settingsCount = settingsCapacity = 0;
 }
 
 static Setting* findSetting(const char* key) {

@@ -13,12 +13,13 @@ struct Setting {
     } value;
 };
 
-// The store lives for the whole run; entries are never removed.
+// The game keeps one store for the whole run; entries are never removed.
 extern Setting* settings;     // entries in order of first insertion
 extern int settingsCount;     // entries in use
 extern int settingsCapacity;  // allocated entries, always above settingsCount
 
-void settings_create(int capacity);
+void settings_create(int capacity);  // an empty store; one made before is released
+void settings_release();
 void settings_readFile();
 void settings_writeFile();
 

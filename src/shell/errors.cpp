@@ -37,8 +37,6 @@ void system_quit() {
     std::exit(0);
 }
 
-const char* const restartAfterOptionsVariable = "AMBERGROVE_RESTART_AFTER_OPTIONS";
-
 void system_restart(const char* programPath) {
     // A run that was itself restarted got its path back in quotes; the file
     // to start is the path without them.

@@ -79,6 +79,8 @@ static void keepSettingsAsLastGood() {
         platform_writeFile(lastGood.c_str(), settingsBytes.data(), settingsBytes.size());
 }
 
+const char* const restartAfterOptionsVariable = "AMBERGROVE_RESTART_AFTER_OPTIONS";
+
 // True for the start that follows the options' Validate; the mark is gone
 // afterwards, so that only this start may fall back.
 static bool takeRestartMark() {

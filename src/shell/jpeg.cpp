@@ -2,7 +2,10 @@
 // loader hands the file to the JPEG library, which runs off the end of its
 // buffer on a file cut short; this walks the file's markers and answers
 // whether they lead, inside the file, from the start-of-image marker
-// through a frame and its scans to the end-of-image marker.
+// through a frame and its scans to the end-of-image marker. A picture made
+// of one scan must end right after it: the library reads what follows only
+// once the loader holds the decoded rows, and the loader drops them
+// without freeing them when that read fails.
 #include "shell/system.h"
 
 #include <cstdint>
@@ -15,6 +18,10 @@ const size_t largestJpegFile = 256 * 1024 * 1024;
 
 bool isStartOfFrame(unsigned marker) {
     return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+bool isProgressiveFrame(unsigned marker) {
+    return marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
 }
 
 // Whether a frame header (the bytes after its length) describes a picture
@@ -37,6 +44,8 @@ bool system_isLoadableJpg(const char* fileName) {
     const size_t size = bytes.size();
     if (size < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) return false;
     bool frame = false, scan = false;
+    bool progressive = false;
+    unsigned frameComponents = 0;
     size_t p = 2;
     for (;;) {
         if (p >= size || bytes[p] != 0xFF) return false;
@@ -51,15 +60,23 @@ bool system_isLoadableJpg(const char* fileName) {
         if (isStartOfFrame(marker)) {
             if (frame || !saneFrame(&bytes[p + 2], length - 2)) return false;
             frame = true;
+            progressive = isProgressiveFrame(marker);
+            frameComponents = bytes[p + 7];
         }
+        if (marker == 0xDA && (!frame || length < 3)) return false;
+        // The library takes a first scan with every component of a
+        // sequential frame as the whole picture.
+        bool wholePicture = marker == 0xDA && !scan && !progressive && bytes[p + 2] == frameComponents;
         p += length;
         if (marker != 0xDA) continue;
-        if (!frame) return false;
         scan = true;
         // Entropy-coded data runs to the next marker other than a restart
         // marker or a stuffed zero.
         while (p + 1 < size && !(bytes[p] == 0xFF && bytes[p + 1] != 0x00 && (bytes[p + 1] < 0xD0 || bytes[p + 1] > 0xD7)))
             ++p;
         if (p + 1 >= size) return false;
+        size_t next = p + 1;
+        while (next < size && bytes[next] == 0xFF) ++next;  // fill bytes
+        if (wholePicture && (next >= size || bytes[next] != 0xD9)) return false;
     }
 }

@@ -13,10 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::writeInput("font.bmp", data, size);
     if (!system_isLoadableBmp("font.bmp")) return 0;
     irr::video::ITexture* texture = driver->getTexture("font.bmp");
-    BalloonFont font;
-    stuff_readFontPositions(font, texture);
-    for (irr::u32 i = 0; i < font.glyphs.size(); ++i) {
-        const irr::core::recti& glyph = font.glyphs[i];
+    BalloonFont scanned;
+    stuff_readFontPositions(scanned, texture);
+    for (irr::u32 i = 0; i < scanned.glyphs.size(); ++i) {
+        const irr::core::recti& glyph = scanned.glyphs[i];
         if (glyph.UpperLeftCorner.X < 0 || glyph.UpperLeftCorner.Y < 0) __builtin_trap();
     }
     if (texture) driver->removeTexture(texture);

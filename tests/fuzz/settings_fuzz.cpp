@@ -7,18 +7,7 @@
 
 #include <cstdlib>
 
-// The store has no release of its own (it lives for the whole run); each
-// input starts from an empty one.
-static void releaseSettings() {
-    for (int i = 0; i < settingsCount; ++i) {
-        std::free(settings[i].name);
-        if (settings[i].type == SETTING_STRING) std::free(settings[i].value.stringValue);
-    }
-    std::free(settings);
-    settings = nullptr;
-    settingsCount = settingsCapacity = 0;
-}
-
+// Each input starts from an empty store.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::enterWorkingFolder();
     fuzz::createNullDevice();
@@ -31,6 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         settings_readFile();
     } catch (const fuzz::CriticalError&) {
     }
-    releaseSettings();
+    settings_release();
     return 0;
 }

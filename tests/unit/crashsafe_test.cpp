@@ -43,16 +43,6 @@ void recordGeneration(std::vector<int>& entries, int generation) {
     if (generation > entries[index]) entries[index] = generation;
 }
 
-void releaseSettings() {
-    for (int i = 0; i < settingsCount; ++i) {
-        std::free(settings[i].name);
-        if (settings[i].type == SETTING_STRING) std::free(settings[i].value.stringValue);
-    }
-    std::free(settings);
-    settings = nullptr;
-    settingsCount = settingsCapacity = 0;
-}
-
 // The generation config.xml holds, read with the game's reader; -1 when
 // the file is not one the game wrote whole.
 int settingsGeneration() {
@@ -65,7 +55,7 @@ int settingsGeneration() {
     int generation = settings_getIntValueOr("generation", -1);
     bool whole = settings_getIntValueOr("end", 0) == 1 && settingsCount == 3 &&
                  std::string(settings_getStringValue("padding")) == paddingOf(generation);
-    releaseSettings();
+    settings_release();
     return whole ? generation : -1;
 }
 
@@ -79,10 +69,14 @@ std::vector<int> savedEntries() {
 
 // The child: from the generation after `first` on, each generation
 // rewrites config.xml, then records itself in saves.dat, until it is killed.
-[[noreturn]] void rewriteForever(int first) {
+// It tells the parent through `ready` when it begins, so the moment of the
+// kill is counted from the first rewrite, however slow the start.
+[[noreturn]] void rewriteForever(int first, int ready) {
     int quiet = open("/dev/null", O_WRONLY);
     dup2(quiet, STDOUT_FILENO);
     settings_create(4);
+    char go = 1;
+    if (write(ready, &go, 1) != 1) _exit(1);
     for (int generation = first + 1;; ++generation) {
         settings_setIntValue("generation", generation);
         settings_setStringValue("padding", paddingOf(generation).c_str());
@@ -107,7 +101,7 @@ TEST_F(CrashSafeRewrites, KilledAtRandomMomentsBothFilesStayWholeOldOrNew) {
         testing::internal::CaptureStdout();
         settings_writeFile();
         testing::internal::GetCapturedStdout();
-        releaseSettings();
+        settings_release();
         saves_record(1, 0);
     }
     unsigned seed = std::random_device{}();
@@ -117,9 +111,15 @@ TEST_F(CrashSafeRewrites, KilledAtRandomMomentsBothFilesStayWholeOldOrNew) {
     int generation = settingsGeneration();
     std::vector<int> entries = savedEntries();
     for (int kill = 0; kill < kills; ++kill) {
+        int ready[2];
+        ASSERT_EQ(0, pipe(ready));
         pid_t child = fork();
         ASSERT_GE(child, 0);
-        if (child == 0) rewriteForever(generation);
+        if (child == 0) rewriteForever(generation, ready[1]);
+        char go = 0;
+        ASSERT_EQ(1, read(ready[0], &go, 1));
+        close(ready[0]);
+        close(ready[1]);
         usleep(static_cast<useconds_t>(lifetime(random)));
         ::kill(child, SIGKILL);
         int status = 0;
@@ -143,8 +143,7 @@ TEST_F(CrashSafeRewrites, KilledAtRandomMomentsBothFilesStayWholeOldOrNew) {
         generation = now;
         entries = found;
     }
-    // A slow machine spends much of each life starting the child; enough
-    // kills must still land in the rewriting for the test to mean anything.
+    // Enough kills must land in the rewriting for the test to mean anything.
     EXPECT_GT(killedMidway, kills / 10) << "too few kills landed while the files were being rewritten";
     std::printf("%d kills survived, %d of them after the files had moved on; last generation %d (seed %u)\n", kills,
                 killedMidway, generation, seed);

@@ -145,4 +145,30 @@ TEST_F(DamagedFiles, EveryGeneratedFileIsTakenAndItsDamagedCopiesRefused) {
     }
 }
 
+// The JPEG library reads what follows a one-scan picture only after the
+// engine's loader holds the decoded rows, and the loader loses them when that
+// read fails: such a picture must end right after its scan.
+TEST_F(DamagedFiles, AOneScanPictureMustEndAfterItsScan) {
+    std::string jpeg = readFile(dataDir + "/intro.jpg");
+    ASSERT_EQ("\xFF\xD9", jpeg.substr(jpeg.size() - 2));
+    size_t scanHeader = jpeg.find("\xFF\xDA");
+    ASSERT_NE(std::string::npos, scanHeader);
+    size_t scanLength = static_cast<unsigned char>(jpeg[scanHeader + 2]) << 8 | static_cast<unsigned char>(jpeg[scanHeader + 3]);
+    std::string body = jpeg.substr(0, jpeg.size() - 2);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool loadable;
+    } cases[] = {
+        {"as made", jpeg, true},
+        {"fill bytes before the end", body + "\xFF\xFF\xFF\xD9", true},
+        {"a second scan", body + jpeg.substr(scanHeader, 2 + scanLength) + "\x12\x34\xFF\xD9", false},
+        {"a second frame", body + jpeg.substr(jpeg.find("\xFF\xC0"), 19) + "\xFF\xD9", false},
+    };
+    for (const Case& c : cases) {
+        writeFile("scan.jpg", c.bytes);
+        EXPECT_EQ(c.loadable, system_isLoadableJpg("scan.jpg")) << c.what;
+    }
+}
+
 }  // namespace
