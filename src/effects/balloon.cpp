@@ -6,6 +6,8 @@
 #include "shell/system.h"
 
 #include <cstring>
+#include <map>
+#include <string>
 
 using namespace irr;
 
@@ -87,10 +89,24 @@ private:
 
 // A resource image the game cannot go without: missing or undecodable files
 // end the program, naming the file.
-static video::ITexture* loadRequiredTexture(const char* fileName) {
+static void requireFile(const char* fileName) {
     if (!device->getFileSystem()->existFile(fileName))
         system_criticalErrorFormat("Can't find this file : %s", fileName);
+}
+
+static video::ITexture* loadRequiredTexture(const char* fileName) {
+    requireFile(fileName);
     video::ITexture* texture = system_isLoadablePicture(fileName) ? driver->getTexture(fileName) : nullptr;
+    if (!texture) system_criticalErrorFormat("Can't load this file : %s", fileName);
+    return texture;
+}
+
+// The same picture read again as a texture of its own, named `name`.
+static video::ITexture* loadRequiredTextureAs(const char* fileName, const io::path& name) {
+    requireFile(fileName);
+    video::IImage* image = system_isLoadablePicture(fileName) ? driver->createImageFromFile(fileName) : nullptr;
+    video::ITexture* texture = image ? driver->addTexture(name, image) : nullptr;
+    if (image) image->drop();
     if (!texture) system_criticalErrorFormat("Can't load this file : %s", fileName);
     return texture;
 }
@@ -233,13 +249,25 @@ void stuff_preload() {
     driver->removeTexture(picture);
 }
 
+// Each text gets its balloon once and keeps it for the run, under a name
+// of its own: a level started again shows the balloon it had. Writing a
+// texture again at every level start, or making a new one, left memory
+// behind in the OpenGL driver each time.
+static std::map<std::string, int> balloonNumbers;
+
 void stuff_loadBalloonTexture(const char* text) {
-    // Removed from the driver so that the picture comes back from disk
-    // without the previous level's text.
-    if (textureBalloon) driver->removeTexture(textureBalloon);
-    textureBalloon = nullptr;
-    textureBalloon = loadRequiredTexture(balloonFile);
-    if (text && text[0]) stuff_writeTextInBalloon(text);
+    const std::string words = text ? text : "";
+    std::map<std::string, int>::const_iterator known = balloonNumbers.find(words);
+    const int number = known != balloonNumbers.end() ? known->second : static_cast<int>(balloonNumbers.size());
+    balloonNumbers[words] = number;
+    io::path name = balloonFile;
+    name += "#";
+    name += number;
+    textureBalloon = driver->findTexture(name);
+    if (textureBalloon) return;
+    // The picture comes from disk, without any other text.
+    textureBalloon = loadRequiredTextureAs(balloonFile, name);
+    if (!words.empty()) stuff_writeTextInBalloon(words.c_str());
 }
 
 scene::ISceneNode* stuff_createNewBalloon(core::vector3df position) {

@@ -619,6 +619,16 @@ TEST_F(BalloonFilesTest, EachLevelGetsTheCleanPictureWithOnlyItsOwnText) {
     stuff_loadBalloonTexture("Jump!");
     EXPECT_EQ(texturePixels(textureBalloon), shown["Jump!"]);
     EXPECT_NE(shown["Jump!"], shown["Find the magic key!"]);
+
+    // A level started again takes the balloon it had: no texture is made
+    // or written again (with OpenGL each left memory behind).
+    irr::video::ITexture* jump = textureBalloon;
+    const irr::u32 textures = driver->getTextureCount();
+    for (const LevelText& level : levels) stuff_loadBalloonTexture(level.text);
+    stuff_loadBalloonTexture("Jump!");
+    EXPECT_EQ(textureBalloon, jump);
+    EXPECT_EQ(driver->getTextureCount(), textures);
+    EXPECT_EQ(texturePixels(textureBalloon), shown["Jump!"]);
 }
 
 struct MissingFileCase {
