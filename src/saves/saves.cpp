@@ -61,6 +61,9 @@ void saves_record(int level, int lives) {
 
     std::vector<unsigned char> out(entries.size() * 4);
     for (size_t i = 0; i < entries.size(); ++i) encodeEntry(entries[i], &out[4 * i]);
+    // A restart, or a level started again, records what the file holds
+    // already: it is left alone rather than written and flushed again.
+    if (out == bytes) return;
     std::string path = system_playerFile(savesFile);
     if (!platform_writeFile(path.c_str(), out.data(), out.size()))
         std::fprintf(stderr, "Warning : cannot write %s, progress is not saved\n", savesFile);

@@ -177,11 +177,22 @@ static void runFrameLoop(bool (*step)(), void (*draw)()) {
     }
 }
 
+// While the menu waits for the player, each of its steps after the first
+// reads one level theme ahead, so that a level starts without stopping to
+// read its music.
+static int menuSteps = 0;
+
+static bool menuStep() {
+    if (++menuSteps > 1) music_loadNextLevelTheme();
+    return menu_update();
+}
+
 static GameState visitMenu() {
     menu_load();
     music_play("music/menu.wav");
     padDrivesPointer = true;
-    runFrameLoop(menu_update, menu_draw);
+    menuSteps = 0;
+    runFrameLoop(menuStep, menu_draw);
     padDrivesPointer = false;
 
     if (!quiet()) std::printf("Clearing main menu ...\n");

@@ -11,15 +11,19 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 
 unsigned int musicSource = 0;
 bool musicMuted = false;
 std::string musicTheme;
 
 // The music of the whole run: every theme loaded so far (buffer 0 for a file
-// that could not be read, so that its warning is printed once), kept until
-// music_cleanup.
+// that could not be read), kept until music_cleanup.
 static std::map<std::string, ALuint> themeBuffers;
+// Themes whose file could not be read and that were asked to play: their
+// warning is printed once, when they would first have been heard.
+static std::set<std::string> themesWarnedOf;
+static const char* const levelThemes[] = {"music/meadow.wav", "music/hollow.wav"};
 static bool deviceWarningGiven = false;
 static bool muteKeyWasDown = false;
 
@@ -34,16 +38,32 @@ int music_volume() {
 // meadow's tune for the first, the hollow's for the next, and so on.
 const char* music_themeForLevel(int level) {
     int group = level > 0 ? (level - 1) / 3 : 0;
-    return group % 2 == 0 ? "music/meadow.wav" : "music/hollow.wav";
+    return levelThemes[group % 2];
 }
 
-static ALuint themeBuffer(const std::string& fileName) {
+static ALuint loadTheme(const std::string& fileName) {
     std::map<std::string, ALuint>::const_iterator known = themeBuffers.find(fileName);
     if (known != themeBuffers.end()) return known->second;
     ALuint buffer = alutCreateBufferFromFile(fileName.c_str());
-    if (buffer == AL_NONE) std::printf("Warning: cannot read the music %s, it stays silent\n", fileName.c_str());
     themeBuffers[fileName] = buffer;
     return buffer;
+}
+
+static ALuint themeBuffer(const std::string& fileName) {
+    ALuint buffer = loadTheme(fileName);
+    if (buffer == AL_NONE && themesWarnedOf.insert(fileName).second)
+        std::printf("Warning: cannot read the music %s, it stays silent\n", fileName.c_str());
+    return buffer;
+}
+
+bool music_loadNextLevelTheme() {
+    if (!sound_isAvailable()) return false;
+    for (const char* theme : levelThemes)
+        if (themeBuffers.count(theme) == 0) {
+            loadTheme(theme);
+            return true;
+        }
+    return false;
 }
 
 static bool makeSource() {
@@ -95,6 +115,7 @@ void music_cleanup() {
     for (const std::pair<const std::string, ALuint>& theme : themeBuffers)
         if (theme.second != 0) alDeleteBuffers(1, &theme.second);
     themeBuffers.clear();
+    themesWarnedOf.clear();
 }
 
 // A muted theme pauses, so that turning the music on again goes on from there.

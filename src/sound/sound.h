@@ -30,6 +30,9 @@ extern std::string musicTheme;    // file of the theme playing (silently while m
 
 int music_volume();  // "musicVolume" of config.xml, 0 to 100; 60 for files without it
 const char* music_themeForLevel(int level);
+// Reads one level theme not read yet into its buffer, silently; false when
+// there is none left or no device. The menu calls it while it waits.
+bool music_loadNextLevelTheme();
 void music_play(const char* fileName);
 void music_stop();
 void music_cleanup();  // called by sound_cleanup, before the audio device closes

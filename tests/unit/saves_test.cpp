@@ -78,6 +78,27 @@ TEST_F(SavesTest, AnUnwritableFileWarnsOnceAndKeepsTheOldProgress) {
     EXPECT_EQ(readFile("saves.dat"), encode({3, 5}));
 }
 
+TEST_F(SavesTest, ARecordTheFileHoldsAlreadyLeavesItUntouched) {
+    writeFile("saves.dat", encode({3, 5}));
+    std::filesystem::create_directory("saves.dat.new");  // any write would fail and warn
+    struct Case {
+        int level, lives;
+        const char* warning;
+    } cases[] = {{2, 5, ""}, {1, 2, ""}, {1, 3, ""}, {2, 4, ""},
+                 {2, 6, "Warning : cannot write saves.dat, progress is not saved\n"}};
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        saves_record(c.level, c.lives);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.warning) << c.level << " " << c.lives;
+    }
+    EXPECT_EQ(readFile("saves.dat"), encode({3, 5}));
+    // A trailing partial entry is no longer what the file should hold.
+    std::filesystem::remove("saves.dat.new");
+    writeFile("saves.dat", encode({3, 5}) + "\x01");
+    saves_record(1, 3);
+    EXPECT_EQ(readFile("saves.dat"), encode({3, 5}));
+}
+
 TEST_F(SavesTest, AFolderNamedSavesDatIsNoProgressAndStaysAFolder) {
     std::filesystem::create_directory("saves.dat");
     EXPECT_TRUE(loaded().empty());

@@ -276,6 +276,28 @@ TEST_F(MusicTest, AMissingOrUnreadableThemeIsSilentWithOneWarningLine) {
               "Warning: cannot read the music music/broken.wav, it stays silent\n");
 }
 
+// The menu reads the level themes ahead, one a frame and silently; the
+// level then plays from memory, and a theme that could not be read warns
+// only when it is asked to play.
+TEST_F(MusicTest, LevelThemesReadAheadPlayWithoutTheirFilesAndWarnOnlyWhenPlayed) {
+    writeFile("music/meadow.wav", toneWav(22050));
+    startAudio();
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(music_loadNextLevelTheme());
+    EXPECT_TRUE(music_loadNextLevelTheme());  // hollow.wav is missing
+    EXPECT_FALSE(music_loadNextLevelTheme());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+
+    std::filesystem::remove("music/meadow.wav");
+    testing::internal::CaptureStdout();
+    music_play(music_themeForLevel(1));
+    EXPECT_EQ(sourceValue(AL_SOURCE_STATE), AL_PLAYING);
+    music_play(music_themeForLevel(4));
+    EXPECT_NE(sourceValue(AL_SOURCE_STATE), AL_PLAYING);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Warning: cannot read the music music/hollow.wav, it stays silent\n");
+}
+
 TEST_F(MusicTest, CleanupReleasesTheMusicBeforeTheDeviceCloses) {
     startAudio();
     music_play("music/first.wav");
@@ -298,6 +320,7 @@ TEST_F(MusicTest, WithoutAnAudioDeviceTheMusicWarnsOnceAndTheGameGoesOn) {
             sound_init(arguments);
             testing::internal::GetCapturedStdout();
             testing::internal::CaptureStdout();
+            if (music_loadNextLevelTheme()) std::exit(2);
             music_play("music/first.wav");
             music_toggleMute();
             music_stop();
