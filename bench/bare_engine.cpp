@@ -8,6 +8,7 @@
 //   bare_engine survey                    one line per level: number, triangles, artifacts
 //   bare_engine frames DRIVER LEVEL LIGHT  frames per second along the camera path
 //   bare_engine load DRIVER LEVEL LIGHT    seconds to the first menu frame and to the level's first frame
+//   bare_engine restarts DRIVER LEVEL LIGHT N  memory after the first level built and taken down and after N more
 //
 // DRIVER is the game's driverType number (2 OpenGL, 7 Burning's video);
 // LIGHT is the game's "light" setting. Runs in the data folder.
@@ -163,6 +164,15 @@ void addSkyBox(const std::string& name, bool light) {
     scenes->addSkyBoxSceneNode(faces[0], faces[1], faces[2], faces[3], faces[4], faces[5]);
 }
 
+// A sound or music file read whole, as the sound library reads it.
+void readBytes(const char* file) {
+    io::IReadFile* sound = device->getFileSystem()->createAndOpenFile(file);
+    if (!sound) return;
+    std::vector<char> bytes(static_cast<size_t>(sound->getSize()));
+    sound->read(bytes.data(), static_cast<u32>(bytes.size()));
+    sound->drop();
+}
+
 // Everything start-up loads that stays for the whole run: fonts, pictures,
 // the water mesh, and the sound files' bytes.
 void loadSharedFiles() {
@@ -175,13 +185,8 @@ void loadSharedFiles() {
     scenes->addHillPlaneMesh("bench_water", core::dimension2d<f32>(20, 20), core::dimension2d<u32>(40, 40), nullptr,
                              0.0f, core::dimension2d<f32>(0, 0), core::dimension2d<f32>(10, 10));
     for (const char* file : {"sounds/jump.wav", "sounds/walk.wav", "sounds/water.wav", "sounds/alarm.wav",
-                             "sounds/pop.wav", "sounds/switch.wav"}) {
-        io::IReadFile* sound = device->getFileSystem()->createAndOpenFile(file);
-        if (!sound) continue;
-        std::vector<char> bytes(static_cast<size_t>(sound->getSize()));
-        sound->read(bytes.data(), static_cast<u32>(bytes.size()));
-        sound->drop();
-    }
+                             "sounds/pop.wav", "sounds/switch.wav"})
+        readBytes(file);
 }
 
 void buildMenuScene(bool light) {
@@ -288,11 +293,19 @@ std::chrono::steady_clock::time_point programStart;
 double menuSeconds = -1.0, levelSeconds = -1.0;
 std::chrono::steady_clock::time_point levelChosen;
 
+// As in the game's probe, the level is chosen while a menu frame is drawn,
+// once the menu has been on screen for the warm-up frames, and that frame
+// then ends as usual.
+int menuFrames = 0;
+bool inLevel = false;
+
 void onLoadFrame(bench::FrameProbe&) {
-    if (menuSeconds < 0)
-        menuSeconds = bench::secondsSince(programStart);
-    else if (levelSeconds < 0)
-        levelSeconds = bench::secondsSince(levelChosen);
+    if (inLevel) {
+        if (levelSeconds < 0) levelSeconds = bench::secondsSince(levelChosen);
+        return;
+    }
+    if (++menuFrames == 1) menuSeconds = bench::secondsSince(programStart);
+    if (menuFrames == bench::warmUpFrames) levelChosen = std::chrono::steady_clock::now();
 }
 
 void load(int driverType, int levelNumber, bool light) {
@@ -301,15 +314,47 @@ void load(int driverType, int levelNumber, bool light) {
     probe->drop();
     loadSharedFiles();
     buildMenuScene(light);
-    drawFrame();
+    readBytes("music/menu.wav");
+    while (menuFrames < bench::warmUpFrames) drawFrame();
 
-    levelChosen = std::chrono::steady_clock::now();
+    inLevel = true;
     scenes->clear();
     LevelScene level = levelNumbered(levelNumber);
     if (levelNumber == 1) driver->getTexture("intro.jpg");
+    // The theme the game plays in this level: the meadow's for levels 1-3,
+    // 7-9 and so on, the hollow's for the others.
+    readBytes((levelNumber - 1) / 3 % 2 == 0 ? "music/meadow.wav" : "music/hollow.wav");
     buildLevelScene(level, light);
     drawFrame();
     std::printf("menu %.4f level %.4f\n", menuSeconds, levelSeconds);
+}
+
+// A level built, drawn for two frames and taken down again, N times over,
+// the way the game restarts a level: the scene cleared, the world and player
+// meshes dropped from the cache and the driver's hardware buffers released.
+// Prints the resident size and the memory in use after the first round and
+// after N more.
+void restarts(int driverType, int levelNumber, bool light, int count) {
+    createDevice(driverType);
+    loadSharedFiles();
+    LevelScene level = levelNumbered(levelNumber);
+    long residentBefore = 0, heapBefore = 0;
+    for (int round = 0; round <= count; ++round) {
+        buildLevelScene(level, light);
+        drawFrame();
+        drawFrame();
+        scenes->clear();
+        for (const char* file : {level.mesh.c_str(), "player1.3ds", "player2.3ds", "player3.3ds", "player4.3ds"})
+            if (scene::IAnimatedMesh* mesh = scenes->getMeshCache()->getMeshByName(file))
+                scenes->getMeshCache()->removeMesh(mesh);
+        driver->removeAllHardwareBuffers();
+        if (round == 0) {
+            residentBefore = bench::residentKiB();
+            heapBefore = bench::heapInUseKiB();
+        }
+    }
+    std::printf("restarts %d rss_kib %ld %ld heap_kib %ld %ld\n", count, residentBefore, bench::residentKiB(), heapBefore,
+                bench::heapInUseKiB());
 }
 
 }  // namespace
@@ -326,8 +371,12 @@ int main(int argc, char** argv) {
         frames(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]) != 0);
     } else if (argc == 5 && bench::argumentIs(argv[1], "load")) {
         load(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]) != 0);
+    } else if (argc == 6 && bench::argumentIs(argv[1], "restarts")) {
+        restarts(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]) != 0, std::atoi(argv[5]));
     } else {
-        std::fprintf(stderr, "usage: bare_engine survey | frames DRIVER LEVEL LIGHT | load DRIVER LEVEL LIGHT\n");
+        std::fprintf(stderr,
+                     "usage: bare_engine survey | frames DRIVER LEVEL LIGHT | load DRIVER LEVEL LIGHT | restarts DRIVER "
+                     "LEVEL LIGHT N\n");
         return 2;
     }
     device->drop();

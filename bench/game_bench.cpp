@@ -72,7 +72,8 @@ void inMenu() {
             if (menuVisits == repeats + 2) finish("trips", repeats);
         }
     }
-    if (levelChosenThisVisit) return;
+    // A player chooses from a menu that has been on screen for a while.
+    if (levelChosenThisVisit || (mode == Mode::load && framesInState < bench::warmUpFrames)) return;
     levelChosenThisVisit = true;
     levelChosen = std::chrono::steady_clock::now();
     // Return, held for level 1's intro, may have opened the list already.

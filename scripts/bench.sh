@@ -77,8 +77,15 @@ for driver in 2 7; do
         read -r _ _ _ before after _ texturesBefore texturesAfter _ meshesBefore meshesAfter _ guiBefore guiAfter _ heapBefore heapAfter <<<"$line"
         heap="$(awk -v a="$heapAfter" -v b="$heapBefore" 'BEGIN { printf "%.2f", (a - b) / 1024 }')"
         growth="$(awk -v a="$after" -v b="$before" 'BEGIN { printf "%.2f", (a - b) / 1024 }')"
+        bare="" bareNote=""
+        if [ "$what" = restarts ]; then
+            # The engine alone building and taking down the same level as often.
+            read -r _ _ _ bareBefore bareAfter _ bareHeapBefore bareHeapAfter < <("$BARE" restarts "$driver" "$LEVEL" "$LIGHT" 100 2>/dev/null | grep "^restarts ")
+            bare="$(awk -v a="$bareAfter" -v b="$bareBefore" 'BEGIN { printf "%.2f", (a - b) / 1024 }')"
+            bareNote="; bare engine: malloc'd memory grew by $(awk -v a="$bareHeapAfter" -v b="$bareHeapBefore" 'BEGIN { printf "%.2f", (a - b) / 1024 }') MiB"
+        fi
         label=$([ "$what" = restarts ] && echo "Memory growth, 100 restarts, $name (MiB)" || echo "Memory growth, 100 menu-level-menu trips, $name (MiB)")
-        row "$label" "$growth | | | < 1 | malloc'd memory in use grew by $heap MiB; RSS $before -> $after KiB; textures $texturesBefore -> $texturesAfter; meshes $meshesBefore -> $meshesAfter; GUI elements $guiBefore -> $guiAfter"
+        row "$label" "$growth | $bare | | < 1 | malloc'd memory in use grew by $heap MiB$bareNote; RSS $before -> $after KiB; textures $texturesBefore -> $texturesAfter; meshes $meshesBefore -> $meshesAfter; GUI elements $guiBefore -> $guiAfter"
     done
 done
 
