@@ -18,17 +18,18 @@ static const char* const soundFiles[] = {
 };
 
 // The early exits (closing the window, a critical error) leave the sounds
-// to the end of the process; closing the device there keeps the audio
-// library from reporting it as left open.
+// to the end of the process; releasing them there keeps the audio library
+// from reporting the device as left open, and frees the clips, which are
+// made with or without a device.
 static void closeAudioAtExit() {
-    if (audioAvailable) sound_cleanup();
+    if (audioAvailable || !sounds.empty()) sound_cleanup();
 }
 
 void sound_init(char** argv) {
     int argumentCount = 1;
     audioAvailable = alutInit(&argumentCount, argv) == AL_TRUE;
     static bool closeRegistered = false;
-    if (audioAvailable && !closeRegistered) closeRegistered = std::atexit(closeAudioAtExit) == 0;
+    if (!closeRegistered) closeRegistered = std::atexit(closeAudioAtExit) == 0;
     for (const char* file : soundFiles) sounds.push_back(sound_load(file));
 }
 

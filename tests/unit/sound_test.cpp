@@ -124,8 +124,9 @@ TEST_F(SoundTest, WithoutAnAudioDeviceTheGameGoesOnSilently) {
             sound_init(arguments);
             std::string lines = testing::internal::GetCapturedStdout();
             sound_play(SOUND_SWITCH);
-            sound_cleanup();
             std::fprintf(stderr, "%s", lines.c_str());
+            // Ended early, with no cleanup: the clips still go with the
+            // process (the checking build's leak checker reported them).
             std::exit(0);
         },
         ExitedWithCode(0),
