@@ -1,12 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: unit tests, then the end-to-end
-# tests that drive the real game under their own Xvfb.
-# The checking build (clang, AddressSanitizer and UndefinedBehaviorSanitizer)
-# and the fuzzing are run by hand for now: scripts/fuzz.sh, and for the unit
-# tests `source scripts/common.sh; build_checked` then ctest in build-asan/.
-# Under the sanitizers the unit tests are several times slower and the leak
-# checker still reports what test fixtures and critical-error exits leave
-# allocated, so they are not yet part of this run.
+# tests that drive the real game under their own Xvfb; then the checking
+# build (clang with AddressSanitizer, UndefinedBehaviorSanitizer and the leak
+# checker, in build-asan/) runs the unit tests again, and each fuzz target
+# runs for FUZZ_SECONDS (20) from its seeds.
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -15,3 +12,8 @@ build_everything
 cd "$BUILD" || exit 1
 ctest --output-on-failure -j2 -L unit --timeout 600 || exit 1
 ctest --output-on-failure -j1 -L e2e --timeout 600 || exit 1
+
+build_checked
+cd "$BUILD_ASAN" || exit 1
+ctest --output-on-failure -j2 -L unit --timeout 900 || exit 1
+bash "$ROOT/scripts/fuzz.sh" --seconds "${FUZZ_SECONDS:-20}" || exit 1
