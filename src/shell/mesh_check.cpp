@@ -5,7 +5,10 @@
 // loaders, which crash on damaged pictures. This walks the chunk tree with
 // bounds: every chunk inside its parent, every list inside its chunk, every
 // index inside its list, every name ended inside its chunk, and every
-// picture named that exists loadable.
+// picture named that exists loadable. A chunk the loader reads field by
+// field must hold exactly those fields: the loader goes on right after the
+// last one it read, not at the chunk's end, and takes whatever follows for
+// the next chunk (a length below six there loops it for ever).
 #include "shell/system.h"
 
 #include <cctype>
@@ -32,6 +35,7 @@ enum : uint16_t {
     UVS = 0x4140,
     SMOOTHING = 0x4150,
     LOCAL_MATRIX = 0x4160,
+    MESH_COLOUR = 0x4165,
     COLOUR_FLOAT = 0x0010,
     COLOUR_24 = 0x0011,
     LINEAR_COLOUR_24 = 0x0012,
@@ -104,7 +108,7 @@ bool Walk::chunk(uint16_t id, size_t begin, size_t end, int depth) {
         case VERTICES:
             if (size < 2 || vertexCount != 0) return false;
             vertexCount = u16(begin);
-            return size >= 2 + 12ull * vertexCount;
+            return size == 2 + 12ull * vertexCount;
         case FACES: {
             if (size < 2 || faceCount != 0) return false;
             faceCount = u16(begin);
@@ -119,28 +123,30 @@ bool Walk::chunk(uint16_t id, size_t begin, size_t end, int depth) {
             size_t after = nameEnd(begin, end);
             if (after == 0 || end - after < 2) return false;
             uint32_t count = u16(after);
-            if (end - after - 2 < 2ull * count) return false;
+            if (end - after - 2 != 2ull * count) return false;
             for (uint32_t i = 0; i < count; ++i)
                 if (u16(after + 2 + 2 * i) >= faceCount) return false;
             return true;
         }
         case UVS:
             // One coordinate pair for each vertex, as the loader reads them.
-            return size >= 2 && u16(begin) == vertexCount && size >= 2 + 8ull * vertexCount;
+            return size >= 2 && u16(begin) == vertexCount && size == 2 + 8ull * vertexCount;
         case SMOOTHING:
-            return size >= 4ull * faceCount;
+            return size == 4ull * faceCount;
         case LOCAL_MATRIX:
-            return size >= 48;
+            return size == 48;
+        case MESH_COLOUR:
+            return size == 1;
         case COLOUR_FLOAT:
         case LINEAR_COLOUR_FLOAT:
-            return size >= 12;
+            return size == 12;
         case COLOUR_24:
         case LINEAR_COLOUR_24:
-            return size >= 3;
+            return size == 3;
         case PERCENT_INT:
-            return size >= 2;
+            return size == 2;
         case PERCENT_FLOAT:
-            return size >= 4;
+            return size == 4;
         case MATERIAL_NAME:
             return nameEnd(begin, end) != 0;
         case MAP_FILE:

@@ -67,8 +67,13 @@ TEST_F(DamagedFiles, MeshesOutsideTheirBoundsAreRefusedNamingTheFile) {
         const char* name;
         std::string bytes;
     };
-    TriangleMesh fewVertexBytes, cornerOutside, fewCoordinates, materialFaceOutside, hugeCount;
+    TriangleMesh fewVertexBytes, cornerOutside, fewCoordinates, materialFaceOutside, hugeCount, spareVertexBytes,
+        spareGroupBytes;
     fewVertexBytes.vertexBytes = 24;
+    spareVertexBytes.vertexBytes = 40;
+    // The loader reads the group's fields and takes the zeros after them for
+    // a chunk of length 0, which it steps over for ever.
+    spareGroupBytes.materialFaces = u16(1) + u16(0) + std::string(6, '\0');
     cornerOutside.corners = {0, 1, 3};
     fewCoordinates.uvCount = 2;
     materialFaceOutside.materialFaces = u16(1) + u16(1);
@@ -88,6 +93,8 @@ TEST_F(DamagedFiles, MeshesOutsideTheirBoundsAreRefusedNamingTheFile) {
         {"corner beyond the vertices", cornerOutside.file()},
         {"fewer coordinates than vertices", fewCoordinates.file()},
         {"material face beyond the faces", materialFaceOutside.file()},
+        {"vertex chunk longer than its vertices", spareVertexBytes.file()},
+        {"material group longer than its faces", spareGroupBytes.file()},
     };
     for (const Case& c : cases) {
         writeFile("bad.3ds", c.bytes);
