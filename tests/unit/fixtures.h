@@ -33,6 +33,15 @@ public:
 // Drops the engine device held in the shell's globals and clears them.
 void releaseEngineDevice();
 
+// Links every generated content file into the working folder except those
+// named, which the test writes itself (saves.dat and config.xml never come).
+void linkGeneratedContent(const std::vector<std::string>& ownFiles = {});
+
+// A fresh settings store holding what loading and playing a level read, as
+// shipped (day, English, the bear, no shadows, camera collision, unit
+// turning speeds) with a quiet console; no keys or buttons held, 50 fps.
+void useLevelPlaySettings();
+
 void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);

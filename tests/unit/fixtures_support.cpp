@@ -1,8 +1,10 @@
 // Shared unit-test fixtures (see fixtures.h).
 #include "fixtures.h"
 
+#include "settings/settings.h"
 #include "shell/system.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <grp.h>
 #include <cstdlib>
@@ -143,4 +145,25 @@ std::vector<std::pair<std::string, std::string>> crashingBmps() {
             {"height 0x7fffffff", bmpFile(tall, 0, std::string(64, '\x40'))},
             {"65536 x 65536", bmpFile(square, 0, std::string(64, '\x40'))},
             {"run-length coding of random bytes", bmpFile(runLength, 256, noise)}};
+}
+
+void linkGeneratedContent(const std::vector<std::string>& ownFiles) {
+    for (const auto& entry : std::filesystem::directory_iterator(AMBERGROVE_DATA_DIR)) {
+        std::string name = entry.path().filename().string();
+        if (name == "saves.dat" || name == "config.xml") continue;
+        if (std::find(ownFiles.begin(), ownFiles.end(), name) != ownFiles.end()) continue;
+        std::filesystem::create_symlink(entry.path(), name);
+    }
+}
+
+void useLevelPlaySettings() {
+    settings_create(100);
+    for (const char* key : {"language", "light", "shadows", "meshPlayerMode"}) settings_setIntValue(key, 0);
+    settings_setIntValue("isRelease", 1);
+    settings_setIntValue("activeCameraCollision", 1);
+    settings_setDoubleValue("rotationSpeedX", 1.0);
+    settings_setDoubleValue("rotationSpeedY", 1.0);
+    for (bool& key : keysDown) key = false;
+    mouseLeftDown = mouseRightDown = false;
+    fps = 50;
 }

@@ -90,20 +90,8 @@ private:
 class StateLoopTest : public testing::Test {
 protected:
     void SetUp() override {
-        for (const auto& entry : std::filesystem::directory_iterator(AMBERGROVE_DATA_DIR)) {
-            std::string name = entry.path().filename().string();
-            if (name == "saves.dat" || name == "config.xml") continue;
-            std::filesystem::create_symlink(entry.path(), folder.path() + "/" + name);
-        }
-        settings_create(100);
-        for (const char* key : {"language", "light", "shadows", "meshPlayerMode"}) settings_setIntValue(key, 0);
-        settings_setIntValue("isRelease", 1);
-        settings_setIntValue("activeCameraCollision", 1);
-        settings_setDoubleValue("rotationSpeedX", 1.0);
-        settings_setDoubleValue("rotationSpeedY", 1.0);
-        for (bool& key : keysDown) key = false;
-        mouseLeftDown = mouseRightDown = false;
-        fps = 50;
+        linkGeneratedContent();
+        useLevelPlaySettings();
         engine.reset(new NullDevice(800, 600));
         device->getLogger()->setLogLevel(irr::ELL_NONE);
         menu_preload(nullptr);
