@@ -2,6 +2,7 @@
 // looking with the mouse, falling and jumping, and the walk animation.
 #include "player/player.h"
 
+#include "settings/settings.h"
 #include "shell/system.h"
 #include "sound/sound.h"
 #include "world/world.h"
@@ -51,6 +52,16 @@ void player_meshFilesForMode(int mode, const char* files[4]) {
     static const char* const book[4] = {"book.3ds", "book.3ds", "book.3ds", "book.3ds"};
     const char* const* set = mode == 0 ? detailed : mode == 1 ? plain : book;
     for (int i = 0; i < 4; ++i) files[i] = set[i];
+}
+
+void player_loadMeshAhead(int index) {
+    const int mode = settings_getIntValueOr("meshPlayerMode", -1);
+    if (index < 0 || index > 3 || mode < 0) return;
+    const char* files[4];
+    player_meshFilesForMode(mode, files);
+    // A missing or damaged mesh is left for the level start to report.
+    if (device->getFileSystem()->existFile(files[index]) && system_isLoadableMesh(files[index]))
+        sceneManager->getMesh(files[index]);
 }
 
 void player_initMeshesStaticMode(const char* file0, const char* file1, const char* file2, const char* file3) {

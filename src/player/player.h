@@ -16,6 +16,9 @@ extern irr::scene::ICameraSceneNode* cameraNode;            // the game camera
 // The four frame files of a player mesh set (setting meshPlayerMode): 0 the
 // detailed figure, 1 the plain one, anything else the book four times.
 void player_meshFilesForMode(int mode, const char* files[4]);
+// Reads mesh `index` (0-3) of the set config.xml names into the engine's
+// cache ahead of a level, when it is there and sound; silent otherwise.
+void player_loadMeshAhead(int index);
 void player_initMeshesStaticMode(const char* file0, const char* file1, const char* file2, const char* file3);
 void player_createNode(irr::core::vector3df position, bool lighting, bool shadows, irr::core::vector3df scale,
                        double walkSpeed, double jumpImpulse);

@@ -4,6 +4,7 @@
 #include "shell/system.h"
 
 #include "menu/menu.h"
+#include "player/player.h"
 #include "saves/saves.h"
 #include "settings/settings.h"
 #include "sound/sound.h"
@@ -178,12 +179,17 @@ static void runFrameLoop(bool (*step)(), void (*draw)()) {
 }
 
 // While the menu waits for the player, each of its steps after the first
-// reads one level theme ahead, so that a level starts without stopping to
-// read its music.
+// reads one thing every level needs: the player's four meshes, then the
+// level themes, so that a level starts without stopping for them. (The
+// level's teardown drops the player's meshes again.)
 static int menuSteps = 0;
 
 static bool menuStep() {
-    if (++menuSteps > 1) music_loadNextLevelTheme();
+    ++menuSteps;
+    if (menuSteps >= 2 && menuSteps <= 5)
+        player_loadMeshAhead(menuSteps - 2);
+    else if (menuSteps > 5)
+        music_loadNextLevelTheme();
     return menu_update();
 }
 

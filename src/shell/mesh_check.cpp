@@ -171,6 +171,9 @@ bool Walk::picture(size_t begin, size_t end) {
 }  // namespace
 
 bool system_isLoadablePicture(const char* fileName) {
+    // A picture the driver holds already passed when it was loaded, and the
+    // driver hands out what it holds without reading the file again.
+    if (driver && device && driver->findTexture(device->getFileSystem()->getAbsolutePath(fileName))) return true;
     std::string name = fileName;
     std::string extension = name.size() >= 4 ? name.substr(name.size() - 4) : "";
     for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -180,13 +183,25 @@ bool system_isLoadablePicture(const char* fileName) {
     return true;
 }
 
-void system_requireLoadableMesh(const char* fileName) {
+// Whether the mesh loads; when it does not, `failing` names the file at
+// fault, the mesh or a damaged picture it names.
+static bool meshLoads(const char* fileName, std::string& failing) {
     // A mesh in the engine's cache was checked when it was first loaded.
-    if (sceneManager->getMeshCache()->getMeshByName(fileName)) return;
+    if (sceneManager->getMeshCache()->getMeshByName(fileName)) return true;
     std::vector<unsigned char> bytes;
     Walk walk(bytes);
     bool whole = system_readWholeFile(fileName, largestMeshFile, bytes) && bytes.size() >= 6 &&
                  walk.u16(0) == MAIN && walk.chunks(0, bytes.size(), 0);
-    if (!whole) system_criticalErrorFormat("Can't load this file : %s", fileName);
-    if (!walk.picturesLoadable) system_criticalErrorFormat("Can't load this file : %s", walk.damagedPicture.c_str());
+    failing = whole ? walk.damagedPicture : fileName;
+    return whole && walk.picturesLoadable;
+}
+
+bool system_isLoadableMesh(const char* fileName) {
+    std::string failing;
+    return meshLoads(fileName, failing);
+}
+
+void system_requireLoadableMesh(const char* fileName) {
+    std::string failing;
+    if (!meshLoads(fileName, failing)) system_criticalErrorFormat("Can't load this file : %s", failing.c_str());
 }

@@ -136,6 +136,7 @@ bool system_isLoadablePicture(const char* fileName);
 // bounds), naming the mesh, or on a picture one of its materials names,
 // naming that picture. Called before every mesh load.
 void system_requireLoadableMesh(const char* fileName);
+bool system_isLoadableMesh(const char* fileName);  // the same check, answered
 
 // Opens one of the game's XML files with the engine's reader; null when it
 // cannot be opened or is cut off or damaged where that reader would run off

@@ -121,4 +121,40 @@ TEST_F(StateLoopTest, LevelStartsAndTripsLeaveNothingBehind) {
     player->drop();
 }
 
+// Counts, at each menu frame, the player's meshes in the engine's cache;
+// quits at the menu's tenth frame.
+class MenuWatcher : public irr::gui::IGUIElement {
+public:
+    MenuWatcher()
+        : irr::gui::IGUIElement(irr::gui::EGUIET_ELEMENT, guiEnvironment, guiEnvironment->getRootGUIElement(), -1,
+                                irr::core::recti(0, 0, 0, 0)) {}
+    void draw() override {
+        int cached = 0;
+        for (const char* file : {"player1.3ds", "player2.3ds", "player3.3ds", "player4.3ds"})
+            cached += sceneManager->getMeshCache()->getMeshByName(file) != nullptr;
+        meshesAtFrame.push_back(cached);
+        if (meshesAtFrame.size() == 10) menuNextState = GAMESTATE_QUIT;
+    }
+    std::vector<int> meshesAtFrame;
+};
+
+// The menu's first frame comes as soon as it can; the frames after it read
+// one of the player's meshes each, so that a level chosen later starts
+// without reading them.
+TEST_F(StateLoopTest, TheMenuReadsThePlayersMeshesAheadOneAFrameAfterItsFirst) {
+    auto* watcher = new MenuWatcher();
+    EXPECT_EQ(system_runStateLoop(), GAMESTATE_QUIT);
+    EXPECT_EQ(watcher->meshesAtFrame, (std::vector<int>{0, 1, 2, 3, 4, 4, 4, 4, 4, 4}));
+    watcher->drop();
+}
+
+// A player's mesh that is missing is left for the level start to report.
+TEST_F(StateLoopTest, AMissingPlayersMeshLeavesTheMenuRunning) {
+    std::filesystem::remove("player3.3ds");
+    auto* watcher = new MenuWatcher();
+    EXPECT_EQ(system_runStateLoop(), GAMESTATE_QUIT);
+    EXPECT_EQ(watcher->meshesAtFrame.back(), 3);
+    watcher->drop();
+}
+
 }  // namespace
