@@ -155,6 +155,9 @@ void system_startUp(int argc, char** argv) {
         std::exit(1);
     }
 
+    // Before any device: the renderer's memory then comes from the heap
+    // the throw-away device leaves behind.
+    platform_flushDenormals();
     system_chooseFolders(system_installedDataFolder());
     readSettingsWithThrowAwayDevice();
     createDeviceFromSettings();

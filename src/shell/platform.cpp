@@ -8,6 +8,11 @@
 #include <string>
 #include <system_error>
 
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <pmmintrin.h>
+#define HAVE_SSE_CONTROL 1
+#endif
+
 #ifdef _WIN32
 #include <io.h>
 #include <process.h>
@@ -24,6 +29,13 @@ void platform_pause() {
 #else
     // The terminal keeps the message, and standard input may be closed:
     // never wait here.
+#endif
+}
+
+void platform_flushDenormals() {
+#ifdef HAVE_SSE_CONTROL
+    _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
+    _MM_SET_DENORMALS_ZERO_MODE(_MM_DENORMALS_ZERO_ON);
 #endif
 }
 

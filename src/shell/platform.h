@@ -27,3 +27,9 @@ std::string platform_executablePath();
 // Sets a variable in the environment that a restarted run inherits; an
 // empty value removes it.
 void platform_setEnvironment(const char* name, const char* value);
+
+// Makes the calling thread's floating-point unit treat denormal numbers as
+// zero, in and out. The engine's software renderer reads vector lanes it
+// never wrote; on memory the program used before, those can hold denormals,
+// and each one costs the processor a slow assist (about a tenth of a frame).
+void platform_flushDenormals();

@@ -1,7 +1,8 @@
 // The shell: input recording, the driver-type table, the frame-rate
-// measurement, the exact output of the fatal paths, and the restart.
+// measurement, the exact output of the fatal paths, denormals, and the restart.
 #include "fixtures.h"
 
+#include "shell/platform.h"
 #include "shell/system.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
+#include <thread>
 
 using testing::ExitedWithCode;
 
@@ -122,6 +124,26 @@ TEST(FrameRate, CountsFramesOverWindowsOfAtLeastAHundredMilliseconds) {
     EXPECT_EQ(fps, 70);
     EXPECT_EQ(callbacks, 7);
 }
+
+#if defined(__SSE2__)
+// The software renderer's vector code must not stall on denormal garbage:
+// after the call a denormal reads as zero and no result comes out denormal.
+// (In its own thread: the setting belongs to the thread that makes it.)
+TEST(Denormals, AfterTheCallTheyCountAsZeroInAndOut) {
+    volatile float denormal = 1e-40f, small = 1e-20f;
+    EXPECT_NE(denormal * 3.0f, 0.0f) << "denormals are kept by default";
+    EXPECT_NE(small * small, 0.0f);
+    float product = 1.0f, input = 1.0f;
+    std::thread([&] {
+        platform_flushDenormals();
+        input = denormal * 3.0f;
+        product = small * small;
+    }).join();
+    EXPECT_EQ(input, 0.0f);
+    EXPECT_EQ(product, 0.0f);
+    EXPECT_NE(denormal * 3.0f, 0.0f) << "other threads keep their own setting";
+}
+#endif
 
 class Restart : public testing::Test {
 protected:
