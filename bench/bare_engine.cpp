@@ -282,9 +282,10 @@ void frames(int driverType, int levelNumber, bool light) {
     scenes->getActiveCamera()->addAnimator(path);
     path->drop();
     for (int i = 0; i < bench::warmUpFrames; ++i) drawFrame();
-    auto start = std::chrono::steady_clock::now();
+    bench::FrameTiming timing;
+    timing.start(driver);
     for (int i = 0; i < bench::timedFrames; ++i) drawFrame();
-    std::printf("fps %.2f\n", bench::timedFrames / bench::secondsSince(start));
+    timing.print(driver, bench::timedFrames);
 }
 
 // Times are taken where the game's probe takes them: in the GUI pass of

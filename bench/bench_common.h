@@ -12,12 +12,44 @@
 #include <cstring>
 #include <malloc.h>
 #include <string>
+#include <time.h>
 
 namespace bench {
 
 inline double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
+
+// CPU time the calling thread has used, in seconds: unlike the wall clock
+// it leaves out the time the shared machine gave to other programs.
+inline double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// What a frame-rate run measures from its first timed frame to its last.
+class FrameTiming {
+public:
+    void start(irr::video::IVideoDriver* driver) {
+        wallStart = std::chrono::steady_clock::now();
+        cpuStart = threadCpuSeconds();
+        primitivesStart = driver->getPrimitiveCountDrawn(2);
+    }
+    // Frames per second, triangles handed to the driver per frame (the two
+    // programs draw the same scene when these agree), and the drawing
+    // thread's CPU milliseconds per frame.
+    void print(irr::video::IVideoDriver* driver, int frames) const {
+        std::printf("fps %.2f triangles %u cpu_ms %.3f\n", frames / secondsSince(wallStart),
+                    (driver->getPrimitiveCountDrawn(2) - primitivesStart) / static_cast<irr::u32>(frames),
+                    1000.0 * (threadCpuSeconds() - cpuStart) / frames);
+    }
+
+private:
+    std::chrono::steady_clock::time_point wallStart;
+    double cpuStart = 0.0;
+    irr::u32 primitivesStart = 0;
+};
 
 // Resident set size in KiB, from the kernel's own count.
 inline long residentKiB() {

@@ -37,7 +37,7 @@ int framesInState = 0;   // frames since the menu or the level began
 bool wasInMenu = false;
 bool levelEnding = false;  // the probe has just ended the level
 int timedFrom = -1;
-std::chrono::steady_clock::time_point timingStart;
+bench::FrameTiming timing;
 
 struct Snapshot {
     long residentKiB;
@@ -102,9 +102,9 @@ void inLevel() {
         }
     }
     if (mode == Mode::frames) {
-        if (framesInState == timedFrom) timingStart = std::chrono::steady_clock::now();
+        if (framesInState == timedFrom) timing.start(driver);
         if (framesInState == timedFrom + bench::timedFrames) {
-            std::printf("fps %.2f\n", bench::timedFrames / bench::secondsSince(timingStart));
+            timing.print(driver, bench::timedFrames);
             system_quit();
         }
         // Nothing may end the level while it is measured: the player keeps its lives.

@@ -43,13 +43,17 @@ row() { ORDER+=("$1"); ROWS["$1"]="$2"; }
 for driver in 2 7; do
     name=$([ "$driver" = 2 ] && echo "OpenGL (llvmpipe)" || echo "Burning's video")
     use_driver "$driver"
-    bare=() game=()
+    bare=() game=() bareCpu=() gameCpu=() bareTriangles=() gameTriangles=()
     for ((round = 0; round < ROUNDS; ++round)); do
-        bare+=("$("$BARE" frames "$driver" "$LEVEL" "$LIGHT" 2>/dev/null | field fps)")
-        game+=("$("$GAME" frames "$LEVEL" 2>/dev/null | field fps)")
+        line="$("$BARE" frames "$driver" "$LEVEL" "$LIGHT" 2>/dev/null | grep '^fps ')"
+        bare+=("$(field fps <<<"$line")") bareCpu+=("$(field cpu_ms <<<"$line")") bareTriangles+=("$(field triangles <<<"$line")")
+        line="$("$GAME" frames "$LEVEL" 2>/dev/null | grep '^fps ')"
+        game+=("$(field fps <<<"$line")") gameCpu+=("$(field cpu_ms <<<"$line")") gameTriangles+=("$(field triangles <<<"$line")")
     done
     b="$(printf '%s\n' "${bare[@]}" | median)" g="$(printf '%s\n' "${game[@]}" | median)"
-    row "Frame rate, $name (fps)" "$g | $b | $(ratio "$g" "$b") | >= 0.95 | rounds: game ${game[*]}; bare ${bare[*]}"
+    bc="$(printf '%s\n' "${bareCpu[@]}" | median)" gc="$(printf '%s\n' "${gameCpu[@]}" | median)"
+    bt="$(printf '%s\n' "${bareTriangles[@]}" | median)" gt="$(printf '%s\n' "${gameTriangles[@]}" | median)"
+    row "Frame rate, $name (fps)" "$g | $b | $(ratio "$g" "$b") | >= 0.95 | drawing thread's CPU time per frame: game $gc ms, bare $bc ms (ratio $(ratio "$bc" "$gc")); triangles per frame: game $gt, bare $bt; rounds: game ${game[*]}; bare ${bare[*]}"
 done
 
 use_driver 2
