@@ -20,6 +20,16 @@ GAME="$BENCH_BUILD/bench/game_bench"
 
 WORK="$(mktemp -d)"
 start_xvfb
+# With two cores or more, the X server gets the first and the timed program
+# the second. Left to the scheduler, a program that waits on the X server
+# once a frame (the game reads the pointer every frame) is often woken on
+# the server's core and draws beside its copies of every finished frame:
+# 10 against 14-16 ms a frame here, for the game and the bare engine alike.
+PINNED=""
+if [ "$(nproc)" -ge 2 ] && command -v taskset >/dev/null; then
+    taskset -p -c 0 "$XVFB_PID" >/dev/null && PINNED="taskset -c 1"
+fi
+timed() { $PINNED "$@"; }
 trap 'kill "$XVFB_PID" 2>/dev/null; rm -rf "$WORK"' EXIT
 # The game writes config.xml and saves.dat: it runs on a copy of the data.
 cp -r "$BENCH_BUILD/data/." "$WORK/"
@@ -34,7 +44,7 @@ field() { awk -v key="$1" '{ for (i = 1; i < NF; ++i) if ($i == key) print $(i +
 
 # The heaviest level: the most triangles in its world mesh and artifacts.
 read -r LEVEL TRIANGLES ARTIFACTS < <("$BARE" survey 2>/dev/null | sort -k2,2n | tail -1)
-echo "Heaviest level: $LEVEL ($TRIANGLES triangles, $ARTIFACTS artifacts); $ROUNDS rounds; load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "Heaviest level: $LEVEL ($TRIANGLES triangles, $ARTIFACTS artifacts); $ROUNDS rounds; load before: $(cut -d' ' -f1-3 /proc/loadavg); timed runs ${PINNED:-not pinned}"
 
 declare -A ROWS
 ORDER=()
@@ -45,9 +55,9 @@ for driver in 2 7; do
     use_driver "$driver"
     bare=() game=() bareCpu=() gameCpu=() bareTriangles=() gameTriangles=()
     for ((round = 0; round < ROUNDS; ++round)); do
-        line="$("$BARE" frames "$driver" "$LEVEL" "$LIGHT" 2>/dev/null | grep '^fps ')"
+        line="$(timed "$BARE" frames "$driver" "$LEVEL" "$LIGHT" 2>/dev/null | grep '^fps ')"
         bare+=("$(field fps <<<"$line")") bareCpu+=("$(field cpu_ms <<<"$line")") bareTriangles+=("$(field triangles <<<"$line")")
-        line="$("$GAME" frames "$LEVEL" 2>/dev/null | grep '^fps ')"
+        line="$(timed "$GAME" frames "$LEVEL" 2>/dev/null | grep '^fps ')"
         game+=("$(field fps <<<"$line")") gameCpu+=("$(field cpu_ms <<<"$line")") gameTriangles+=("$(field triangles <<<"$line")")
     done
     b="$(printf '%s\n' "${bare[@]}" | median)" g="$(printf '%s\n' "${game[@]}" | median)"
@@ -59,9 +69,9 @@ done
 use_driver 2
 menuBare=() menuGame=() levelBare=() levelGame=()
 for ((round = 0; round < ROUNDS + 2; ++round)); do
-    line="$("$BARE" load 2 "$LEVEL" "$LIGHT" 2>/dev/null)"
+    line="$(timed "$BARE" load 2 "$LEVEL" "$LIGHT" 2>/dev/null)"
     menuBare+=("$(field menu <<<"$line")") levelBare+=("$(field level <<<"$line")")
-    line="$("$GAME" load "$LEVEL" 2>/dev/null)"
+    line="$(timed "$GAME" load "$LEVEL" 2>/dev/null)"
     menuGame+=("$(field menu <<<"$line")") levelGame+=("$(field level <<<"$line")")
     rm -f saves.dat
 done
