@@ -34,6 +34,7 @@ static bool readerCharacters(const std::vector<unsigned char>& bytes, std::vecto
     // character of the cut bytes and its padding), and a mark with nothing
     // after it leaves the reader without a terminator: both are refused.
     if ((size - start) % width != 0 || (width > 1 && size == start)) return false;
+    characters.reserve((size - start) / width);
     for (size_t i = start; i + width <= size; i += width) {
         uint32_t value = 0;
         for (int b = 0; b < width; ++b)
