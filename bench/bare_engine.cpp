@@ -8,7 +8,7 @@
 //   bare_engine survey                    one line per level: number, triangles, artifacts
 //   bare_engine frames DRIVER LEVEL LIGHT  frames per second along the camera path
 //   bare_engine load DRIVER LEVEL LIGHT    seconds to the first menu frame and to the level's first frame
-//   bare_engine restarts DRIVER LEVEL LIGHT N  memory after the first level built and taken down and after N more
+//   bare_engine restarts DRIVER LEVEL LIGHT N  memory two frames into the first restart and into the Nth after it
 //
 // DRIVER is the game's driverType number (2 OpenGL, 7 Burning's video);
 // LIGHT is the game's "light" setting. Runs in the data folder.
@@ -333,26 +333,30 @@ void load(int driverType, int levelNumber, bool light) {
 // A level built, drawn for two frames and taken down again, N times over,
 // the way the game restarts a level: the scene cleared, the world and player
 // meshes dropped from the cache and the driver's hardware buffers released.
-// Prints the resident size and the memory in use after the first round and
-// after N more.
+// As in the game, the first level follows the menu's warm-up frames, and the
+// memory is read at the second frame of the first restart and of the last.
 void restarts(int driverType, int levelNumber, bool light, int count) {
     createDevice(driverType);
     loadSharedFiles();
+    buildMenuScene(light);
+    for (int i = 0; i < bench::warmUpFrames; ++i) drawFrame();
+    scenes->clear();
     LevelScene level = levelNumbered(levelNumber);
     long residentBefore = 0, heapBefore = 0;
-    for (int round = 0; round <= count; ++round) {
+    for (int round = 0; round <= count + 1; ++round) {
         buildLevelScene(level, light);
         drawFrame();
         drawFrame();
+        if (round == 1) {
+            residentBefore = bench::residentKiB();
+            heapBefore = bench::heapInUseKiB();
+        }
+        if (round == count + 1) break;
         scenes->clear();
         for (const char* file : {level.mesh.c_str(), "player1.3ds", "player2.3ds", "player3.3ds", "player4.3ds"})
             if (scene::IAnimatedMesh* mesh = scenes->getMeshCache()->getMeshByName(file))
                 scenes->getMeshCache()->removeMesh(mesh);
         driver->removeAllHardwareBuffers();
-        if (round == 0) {
-            residentBefore = bench::residentKiB();
-            heapBefore = bench::heapInUseKiB();
-        }
     }
     std::printf("restarts %d rss_kib %ld %ld heap_kib %ld %ld\n", count, residentBefore, bench::residentKiB(), heapBefore,
                 bench::heapInUseKiB());

@@ -155,8 +155,7 @@ void system_startUp(int argc, char** argv) {
         std::exit(1);
     }
 
-    // Before any device: the renderer's memory then comes from the heap
-    // the throw-away device leaves behind.
+    // First of all, on the thread that draws every frame.
     platform_flushDenormals();
     system_chooseFolders(system_installedDataFolder());
     readSettingsWithThrowAwayDevice();
@@ -170,6 +169,9 @@ void system_startUp(int argc, char** argv) {
     menu_preload(font);
     world_preload(font);
     saves_record(1, 3);
+    // Only now: start-up's own big blocks (sounds, pictures) are read once,
+    // and would each have had to be paged in afresh.
+    platform_returnFreedMemory();
 }
 
 // Calls the step once, then draws a frame after every step that asks to go

@@ -13,6 +13,10 @@
 #define HAVE_SSE_CONTROL 1
 #endif
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #ifdef _WIN32
 #include <io.h>
 #include <process.h>
@@ -36,6 +40,15 @@ void platform_flushDenormals() {
 #ifdef HAVE_SSE_CONTROL
     _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
     _MM_SET_DENORMALS_ZERO_MODE(_MM_DENORMALS_ZERO_ON);
+#endif
+}
+
+void platform_returnFreedMemory() {
+#ifdef __GLIBC__
+    // Setting either limit also stops the library from raising them again.
+    const int bigBlock = 512 * 1024;
+    mallopt(M_MMAP_THRESHOLD, bigBlock);
+    mallopt(M_TRIM_THRESHOLD, bigBlock);
 #endif
 }
 

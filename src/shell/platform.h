@@ -33,3 +33,11 @@ void platform_setEnvironment(const char* name, const char* value);
 // never wrote; on memory the program used before, those can hold denormals,
 // and each one costs the processor a slow assist (about a tenth of a frame).
 void platform_flushDenormals();
+
+// From here on, a block of half a mebibyte or more (a mesh file's vertex
+// arrays as the engine's loader grows them, a decoded picture) gets memory
+// of its own that goes back to the system when it is freed, and free memory
+// beyond that size at the heap's end goes back too. The C library otherwise
+// raises both limits as the first big blocks are freed, and every level's
+// loading then leaves a few mebibytes of free heap the process keeps.
+void platform_returnFreedMemory();

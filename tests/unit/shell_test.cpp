@@ -11,6 +11,10 @@
 #include <filesystem>
 #include <sys/stat.h>
 #include <thread>
+#include <vector>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 using testing::ExitedWithCode;
 
@@ -142,6 +146,38 @@ TEST(Denormals, AfterTheCallTheyCountAsZeroInAndOut) {
     EXPECT_EQ(input, 0.0f);
     EXPECT_EQ(product, 0.0f);
     EXPECT_NE(denormal * 3.0f, 0.0f) << "other threads keep their own setting";
+}
+#endif
+
+// (Not under the address sanitizer, which brings its own allocator.)
+#if defined(__SANITIZE_ADDRESS__)
+#define SANITIZER_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SANITIZER_ALLOCATOR 1
+#endif
+#endif
+#if defined(__GLIBC__) && !defined(SANITIZER_ALLOCATOR)
+// Level loading frees big blocks and large runs of small ones; after the
+// call neither stays with the process, even once the library has raised its
+// limits on its own (it does so when a big block is freed).
+TEST(FreedMemory, BigBlocksAndTheHeapsFreeEndGoBackToTheSystem) {
+    // (Through volatile pointers: the compiler may drop a block nobody uses.)
+    void* volatile raising = std::malloc(8 * 1024 * 1024);
+    std::free(raising);
+    platform_returnFreedMemory();
+
+    const size_t mappedBefore = mallinfo2().hblkhd;
+    void* volatile big = std::malloc(600 * 1024);
+    EXPECT_GE(mallinfo2().hblkhd, mappedBefore + 600 * 1024) << "a block over half a mebibyte has its own memory";
+    std::free(big);
+    EXPECT_EQ(mallinfo2().hblkhd, mappedBefore);
+
+    std::vector<void*> blocks(64);
+    for (void*& block : blocks) static_cast<volatile char*>(block = std::malloc(64 * 1024))[0] = 1;
+    const size_t heapGrown = mallinfo2().arena;
+    for (void* block : blocks) std::free(block);
+    EXPECT_LT(mallinfo2().arena + 3 * 1024 * 1024, heapGrown) << "the heap's free end goes back";
 }
 #endif
 
