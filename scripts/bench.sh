@@ -41,6 +41,18 @@ use_driver() { sed -i "s/driverType=\"[0-9]*\"/driverType=\"$1\"/" config.xml; r
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 field() { awk -v key="$1" '{ for (i = 1; i < NF; ++i) if ($i == key) print $(i + 1) }'; }
+medianOf() { local -n values="$1"; printf '%s\n' "${values[@]}" | median; }
+# One frame-rate run of the command: its frames per second, CPU milliseconds
+# per frame and triangles per frame go to the arrays NAME, NAMECpu and
+# NAMETriangles.
+frameRound() {
+    local -n fpsList="$1" cpuList="$1Cpu" triangleList="$1Triangles"
+    shift
+    local line
+    line="$(timed "$@" 2>/dev/null | grep '^fps ')"
+    fpsList+=("$(field fps <<<"$line")") cpuList+=("$(field cpu_ms <<<"$line")")
+    triangleList+=("$(field triangles <<<"$line")")
+}
 
 # The heaviest level: the most triangles in its world mesh and artifacts.
 read -r LEVEL TRIANGLES ARTIFACTS < <("$BARE" survey 2>/dev/null | sort -k2,2n | tail -1)
@@ -55,14 +67,12 @@ for driver in 2 7; do
     use_driver "$driver"
     bare=() game=() bareCpu=() gameCpu=() bareTriangles=() gameTriangles=()
     for ((round = 0; round < ROUNDS; ++round)); do
-        line="$(timed "$BARE" frames "$driver" "$LEVEL" "$LIGHT" 2>/dev/null | grep '^fps ')"
-        bare+=("$(field fps <<<"$line")") bareCpu+=("$(field cpu_ms <<<"$line")") bareTriangles+=("$(field triangles <<<"$line")")
-        line="$(timed "$GAME" frames "$LEVEL" 2>/dev/null | grep '^fps ')"
-        game+=("$(field fps <<<"$line")") gameCpu+=("$(field cpu_ms <<<"$line")") gameTriangles+=("$(field triangles <<<"$line")")
+        frameRound bare "$BARE" frames "$driver" "$LEVEL" "$LIGHT"
+        frameRound game "$GAME" frames "$LEVEL"
     done
-    b="$(printf '%s\n' "${bare[@]}" | median)" g="$(printf '%s\n' "${game[@]}" | median)"
-    bc="$(printf '%s\n' "${bareCpu[@]}" | median)" gc="$(printf '%s\n' "${gameCpu[@]}" | median)"
-    bt="$(printf '%s\n' "${bareTriangles[@]}" | median)" gt="$(printf '%s\n' "${gameTriangles[@]}" | median)"
+    b="$(medianOf bare)" g="$(medianOf game)"
+    bc="$(medianOf bareCpu)" gc="$(medianOf gameCpu)"
+    bt="$(medianOf bareTriangles)" gt="$(medianOf gameTriangles)"
     row "Frame rate, $name (fps)" "$g | $b | $(ratio "$g" "$b") | >= 0.95 | drawing thread's CPU time per frame: game $gc ms, bare $bc ms (ratio $(ratio "$bc" "$gc")); triangles per frame: game $gt, bare $bt; rounds: game ${game[*]}; bare ${bare[*]}"
 done
 
@@ -77,7 +87,7 @@ for ((round = 0; round < ROUNDS + 2; ++round)); do
 done
 for what in menu level; do
     declare -n g_list="${what}Game" b_list="${what}Bare"
-    g="$(printf '%s\n' "${g_list[@]}" | median)" b="$(printf '%s\n' "${b_list[@]}" | median)"
+    g="$(medianOf "${what}Game")" b="$(medianOf "${what}Bare")"
     label=$([ "$what" = menu ] && echo "Start to first menu frame (s)" || echo "Level choice to first level frame (s)")
     row "$label" "$g | $b | $(ratio "$g" "$b") | <= 1.2 | OpenGL; rounds: game ${g_list[*]}; bare ${b_list[*]}"
     unset -n g_list b_list

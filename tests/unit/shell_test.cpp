@@ -1,5 +1,6 @@
 // The shell: input recording, the driver-type table, the frame-rate
-// measurement, the exact output of the fatal paths, denormals, and the restart.
+// measurement, the exact output of the fatal paths, denormals, freed memory
+// going back to the system, and the restart.
 #include "fixtures.h"
 
 #include "shell/platform.h"
