@@ -1,5 +1,5 @@
-# Shared by play.sh and test.sh: installs the Debian packages the game and
-# its tests need, then configures and builds everything in build/.
+# Shared by play.sh and test.sh: installs the Debian packages the game (and,
+# for the tests, everything else) needs, then configures and builds in build/.
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$ROOT/build"
@@ -8,18 +8,30 @@ BUILD="$ROOT/build"
 BUILD_ASAN="$ROOT/build-asan"
 FUZZ_TARGETS=(xml settings level saves font mesh jpeg)
 
-PACKAGES=(
+# What building the game and its data needs, and what play.sh uses to show
+# the first screen on a machine without a display.
+GAME_PACKAGES=(
   build-essential cmake pkg-config
   libirrlicht-dev libopenal-dev libalut-dev libfreetype-dev libx11-dev libgl-dev
   fonts-dejavu-core fonts-dejavu-extra
-  libgtest-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick libgl1-mesa-dri
+)
+# What the tests, the checking build, the benchmarks and the Debian package
+# need on top: GoogleTest with GoogleMock, Google Benchmark, clang with the
+# sanitizer and fuzzer runtimes, valgrind, and dpkg-shlibdeps (dpkg-dev) and
+# file, which CPack asks for the package's library dependencies.
+TEST_PACKAGES=(
+  libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev valgrind
+  dpkg-dev file
 )
 
+# Installs the packages named (default: the game's and the tests').
 install_packages() {
+  local wanted=("$@")
+  [ ${#wanted[@]} -gt 0 ] || wanted=("${GAME_PACKAGES[@]}" "${TEST_PACKAGES[@]}")
   local missing=()
-  for package in "${PACKAGES[@]}"; do
+  for package in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -38,8 +50,15 @@ install_packages() {
 }
 
 build_everything() {
-  cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
+  cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAMBERGROVE_TESTS=ON >/dev/null || exit 1
   cmake --build "$BUILD" -j"$(nproc)" || exit 1
+}
+
+# Only the game and its data folder: what a player needs, so that nothing
+# the tests or the tools need can stand between a newcomer and the game.
+build_game() {
+  cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
+  cmake --build "$BUILD" -j"$(nproc)" --target ambergrove gamedata || exit 1
 }
 
 # Configures and builds the checking build in build-asan/; with target
@@ -51,16 +70,24 @@ build_checked() {
   cmake --build "$BUILD_ASAN" -j"$(nproc)" "${targets[@]}" || exit 1
 }
 
-# Starts Xvfb on a free display; sets XVFB_PID and DISPLAY.
+# Starts Xvfb on a free display; sets XVFB_PID and DISPLAY. A busy machine
+# can take many seconds to bring a server up.
 start_xvfb() {
-  local fifo
+  local fifo log
   fifo="$(mktemp -u)"
+  log="$(mktemp)"
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$fifo" >/dev/null 2>"$log" &
   XVFB_PID=$!
   local number
-  read -r -t 20 number <"$fifo"
+  read -r -t 60 number <"$fifo"
   rm -f "$fifo"
-  [ -n "$number" ] || { echo "Xvfb did not start" >&2; exit 1; }
+  if [ -z "$number" ]; then
+    echo "Xvfb did not start within 60 s; it printed:" >&2
+    cat "$log" >&2
+    rm -f "$log"
+    exit 1
+  fi
+  rm -f "$log"
   export DISPLAY=":$number"
 }

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Builds everything and starts the game from its data folder. Without a
+# Builds the game and its data and starts it from its data folder. Without a
 # display it runs the game on a virtual one, saves a screenshot of the first
 # screen and closes it again.
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-install_packages
-build_everything
+install_packages "${GAME_PACKAGES[@]}"
+build_game
 cd "$BUILD/data" || exit 1
 
 if [ -n "${DISPLAY:-}" ]; then
