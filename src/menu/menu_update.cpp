@@ -148,7 +148,10 @@ static bool listTallerThanWindow() { return menuPanel.UpperLeftCorner.Y + 30 * m
 // Keeps drawing frames until the key goes up, so that one press of Page Up
 // or Page Down moves the list by exactly one line.
 static void waitForRelease(EKEY_CODE key) {
-    while (keysDown[key]) system_pumpAndRenderFrame(menu_draw);
+    while (keysDown[key]) {
+        system_pumpEventsWhileWaiting();
+        system_renderFrame(menu_draw);
+    }
 }
 
 static void handleScroll() {

@@ -178,9 +178,13 @@ void system_renderFrame(void (*draw)()) {
     }
 }
 
-void system_pumpAndRenderFrame(void (*draw)()) {
+void system_pumpEvents() {
     if (!device->run() || !driver) system_quit();
-    system_renderFrame(draw);
+}
+
+void system_pumpEventsWhileWaiting() {
+    system_pumpEvents();
+    if (keysDown[irr::KEY_KEY_U]) system_quit();
 }
 
 void system_drawImage(irr::video::ITexture* texture, irr::core::position2d<irr::s32> position) {

@@ -174,12 +174,18 @@ void system_startUp(int argc, char** argv) {
     platform_returnFreedMemory();
 }
 
-// Calls the step once, then draws a frame after every step that asks to go
-// on. M turns the music off and on wherever a frame loop runs, menu or play.
-static void runFrameLoop(bool (*step)(), void (*draw)()) {
-    while (step()) {
+// Runs the step, then draws a frame after every step that asks to go on;
+// the window's messages are handled before every step, the first one too,
+// so that a step always sees the window's state. M turns the music off and
+// on wherever a frame loop runs, menu or play. Returns the frames drawn.
+static int runFrameLoop(bool (*step)(), void (*draw)()) {
+    int frames = 0;
+    for (;;) {
+        system_pumpEvents();
+        if (!step()) return frames;
         music_followMuteKey(keysDown[irr::KEY_KEY_M]);
-        system_pumpAndRenderFrame(draw);
+        system_renderFrame(draw);
+        ++frames;
     }
 }
 
@@ -222,6 +228,28 @@ static GameState visitMenu() {
     return next;
 }
 
+// How long a level that restarts in its first step stays in view: its fade
+// from white, then a moment to see it.
+static const irr::u32 restartingLevelShownMs = 1500;
+
+// A level whose start already restarts it (a start below the fall height,
+// inside a hazard, on a guarded exit without its keys) would otherwise be
+// built again and again without ever being seen or listening to the player.
+// It stays in view for a moment first; the window, U, Escape and F2 work
+// meanwhile as they do in play.
+static void showLevelRestartingAtItsStart() {
+    irr::u32 until = timer->getTime() + restartingLevelShownMs;
+    while (timer->getTime() < until) {
+        system_pumpEventsWhileWaiting();
+        if (keysDown[irr::KEY_ESCAPE] || keysDown[irr::KEY_F2]) {
+            backToMenu = true;
+            return;
+        }
+        music_followMuteKey(keysDown[irr::KEY_KEY_M]);
+        system_renderFrame(world_drawHud);
+    }
+}
+
 static GameState playLevel() {
     // Each level emerges from white.
     irr::gui::IGUIInOutFader* fader = guiEnvironment->addInOutFader(nullptr, nullptr, -1);
@@ -229,9 +257,12 @@ static GameState playLevel() {
     fader->fadeIn(1000);
 
     world_loadLevel();
+    int levelPlayed = currentLevel;
     // A restart of the level names the same theme again, which goes on.
     music_play(music_themeForLevel(currentLevel));
-    runFrameLoop(world_play, world_drawHud);
+    int frames = runFrameLoop(world_play, world_drawHud);
+    bool restarting = !backToMenu && !gameCompleted && currentLevel == levelPlayed;
+    if (frames == 0 && restarting) showLevelRestartingAtItsStart();
     // Each level start adds its own fader: the finished one goes with its level.
     fader->remove();
     GameState next = world_clear();

@@ -105,9 +105,13 @@ void system_renderFrame(void (*draw)());
 // among the player's files; says where on standard output. The file name,
 // or "" when it could not be written.
 std::string system_saveScreenshot();
-// One frame of a frame loop: pump window messages (quit when the window is
-// gone), then render with the callback.
-void system_pumpAndRenderFrame(void (*draw)());
+// Lets the device handle the window's messages, which is when the input
+// state changes; the program ends at once when the window is gone.
+void system_pumpEvents();
+// The same for a wait between frames (the intro, the closing screen, a key
+// or button still held): U ends the program there too, as it does in the
+// menu and in play.
+void system_pumpEventsWhileWaiting();
 // Draws a whole texture unscaled at a window position, keeping its alpha.
 void system_drawImage(irr::video::ITexture* texture, irr::core::position2d<irr::s32> position);
 

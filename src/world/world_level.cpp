@@ -74,7 +74,7 @@ static void showIntro(bool isQuiet) {
         driver->beginScene(true, true, irr::video::SColor(0, 0, 0, 0));
         system_drawImage(intro, corner);
         driver->endScene();
-        if (!device->run() || !driver) system_quit();
+        system_pumpEventsWhileWaiting();
     } while (timer->getTime() < deadline);
 }
 
@@ -82,7 +82,7 @@ static void showIntro(bool isQuiet) {
 // play the left button walks and the right one jumps.
 static void waitForMouseButtonsUp() {
     while (mouseLeftDown || mouseRightDown) {
-        if (!device->run() || !driver) system_quit();
+        system_pumpEventsWhileWaiting();
         device->yield();
     }
 }
@@ -177,7 +177,7 @@ static void showClosingScreen() {
 
     irr::u32 deadline = timer->getTime() + 8000;
     while (!keysDown[irr::KEY_RETURN] && timer->getTime() < deadline) {
-        if (!device->run() || !driver) system_quit();
+        system_pumpEventsWhileWaiting();
         driver->beginScene(true, true, irr::video::SColor(0, 0, 0, 0));
         sceneManager->drawAll();
         driver->draw2DRectangle(irr::video::SColor(170, 0, 0, 0),
@@ -194,7 +194,7 @@ static void showClosingScreen() {
     // The menu comes next, and its title screen takes a held Return for
     // the way into the level list.
     while (keysDown[irr::KEY_RETURN]) {
-        if (!device->run() || !driver) system_quit();
+        system_pumpEventsWhileWaiting();
         device->yield();
     }
 }

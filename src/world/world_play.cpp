@@ -128,7 +128,7 @@ bool world_play() {
         magicKeysCollected = 0;
         // The reloaded level must not see F3 still held and restart again.
         while (restartHeld && keysDown[irr::KEY_F3]) {
-            if (!device->run() || !driver) system_quit();
+            system_pumpEventsWhileWaiting();
             device->yield();
         }
         return false;

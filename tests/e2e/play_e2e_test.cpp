@@ -513,6 +513,74 @@ INSTANTIATE_TEST_SUITE_P(
                     }}),
     [](const ::testing::TestParamInfo<RestartCase>& tested) { return std::string(tested.param.name); });
 
+// A level whose start restarts it at once is still seen, and the window,
+// U, Escape and F2 work while it keeps starting again.
+struct StartRestartCase {
+    const char* name;
+    int lives;
+    std::function<void(LevelSpec&)> setUp;
+    std::function<void(GameHarness&)> leave;  // ends the visit of the level
+    bool toMenu;                              // else the program ends with status 0
+};
+
+std::ostream& operator<<(std::ostream& out, const StartRestartCase& restart) { return out << restart.name; }
+
+class RestartAtTheStart : public ::testing::TestWithParam<StartRestartCase> {};
+
+// The level's sky and floor, not the white of the fade nor a black window.
+bool showsTheScene(const Image& shot) {
+    Rect view{0, 100, windowWidth, windowHeight - 200};
+    int pixels = view.width * view.height;
+    return !shot.isBlack(view) && shot.countPixelsNear(white, 40, view) < pixels / 2;
+}
+
+TEST_P(RestartAtTheStart, ShowsTheLevelAndListensToThePlayer) {
+    const StartRestartCase& restart = GetParam();
+    GameHarness game;
+    prepare(game, restart.lives);
+    LevelSpec level;
+    restart.setUp(level);
+    writeLevels(game, aroundLevelTwo(level));
+    ASSERT_TRUE(startLevel(game, 2));
+    ASSERT_TRUE(game.waitForStandardOutput(loadingLine(2, restart.lives), 2, 10.0)) << "it restarts";
+
+    bool seen = GameHarness::waitUntil([&] { return showsTheScene(game.captureWindow()); }, 6.0, 100);
+    game.screenshot("restarting");
+    EXPECT_TRUE(seen) << "the level is drawn between its restarts";
+    int loadsBefore = occurrences(game.standardOutput(), "Loading level 2");
+    GameHarness::sleepMs(3000);
+    EXPECT_LE(occurrences(game.standardOutput(), "Loading level 2") - loadsBefore, 3) << "at most one start a second";
+
+    restart.leave(game);
+    if (restart.toMenu) {
+        EXPECT_TRUE(game.waitForStandardOutput("Loading main menu", 2, 5.0)) << "back in the menu";
+        EXPECT_TRUE(quitsWithStatusZero(game));
+    } else {
+        ASSERT_TRUE(game.waitForExit(5.0)) << "the game ends";
+        EXPECT_EQ(0, game.exitStatus());
+        EXPECT_EQ("", game.standardError());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, RestartAtTheStart,
+    ::testing::Values(
+        StartRestartCase{"StartBelowTheFallHeightThenU", 5, [](LevelSpec& level) { level.startY = -600; },
+                         [](GameHarness& game) { game.holdKey("u"); }, false},
+        StartRestartCase{"ThornsAtTheStartWithTwoLivesThenEscape", 2,
+                         [](LevelSpec& level) { level.content = artifact("thornbush.3ds", 0, ground + 30, 0, 3, 0); },
+                         [](GameHarness& game) { game.holdKey("Escape"); }, true},
+        StartRestartCase{"TwoGuardedExitsAndAKeyMissingThenClosingTheWindow", 3,
+                         [](LevelSpec& level) {
+                             level.content = artifact("magickey.3ds", 900, ground + 30, 900, 4) +
+                                             artifact("guardedexit.3ds", 0, ground + 30, 0, 7, 0) +
+                                             artifact("guardedexit.3ds", 0, ground + 30, 10, 7, 0);
+                         },
+                         [](GameHarness& game) { game.closeWindow(); }, false},
+        StartRestartCase{"StartBelowTheFallHeightThenF2", 5, [](LevelSpec& level) { level.startY = -600; },
+                         [](GameHarness& game) { game.holdKey("F2"); }, true}),
+    [](const ::testing::TestParamInfo<StartRestartCase>& tested) { return std::string(tested.param.name); });
+
 // ------------------------------------------------------------ faults
 
 TEST(LevelFault, AnUnknownConsequenceStopsTheGameOnTheFirstTouch) {
