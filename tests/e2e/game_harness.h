@@ -176,8 +176,15 @@ class VirtualDisplay {
 public:
     VirtualDisplay();
     ~VirtualDisplay();
-    bool start(double timeoutSeconds = 10.0);  // false when Xvfb does not come up
+    // False when Xvfb does not come up; failure() then says why. A busy
+    // machine can take many seconds to start a server, hence the long wait.
+    bool start(double timeoutSeconds = 60.0);
     void stop();
+    // Why the last start failed: the wait that ran out or how the server
+    // ended, and what it printed.
+    const std::string& failure() const { return failure_; }
+    // The server program to run ("Xvfb", searched on the PATH, by default).
+    void setServerProgram(const std::string& program) { serverProgram_ = program; }
     bool started() const { return number_ >= 0; }
     int number() const { return number_; }
     std::string name() const;  // ":N"
@@ -190,6 +197,8 @@ private:
     int number_ = -1;
     std::string logPath_;
     std::vector<std::string> extraArguments_;
+    std::string serverProgram_ = "Xvfb";
+    std::string failure_;
 };
 
 // How the game's sound is set up for one launch.

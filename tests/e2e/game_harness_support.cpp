@@ -463,8 +463,9 @@ bool VirtualDisplay::start(double timeoutSeconds) {
     // The write end must survive exec in Xvfb.
     fcntl(fds[1], F_SETFD, 0);
 
+    failure_.clear();
     ChildProcess::Options options;
-    options.argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1600x1200x24",
+    options.argv = {serverProgram_, "-displayfd", std::to_string(fds[1]), "-screen", "0", "1600x1200x24",
                     "-nolisten", "tcp", "-noreset"};
     options.argv.insert(options.argv.end(), extraArguments_.begin(), extraArguments_.end());
     options.environment = environmentWith({});
@@ -489,7 +490,17 @@ bool VirtualDisplay::start(double timeoutSeconds) {
     }
     close(fds[0]);
     if (text.find('\n') == std::string::npos || text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) {
+        char wait[64];
+        std::snprintf(wait, sizeof wait, "%s did not start within %.0f s", serverProgram_.c_str(), timeoutSeconds);
+        failure_ = wait;
+        if (server_->waitForExit(1.0)) {
+            const ProcessResult& ended = server_->result();
+            failure_ = serverProgram_ + (ended.exited ? " ended with status " + std::to_string(ended.status)
+                                                      : " was killed by signal " + std::to_string(ended.signal));
+        }
         server_.reset();
+        std::string printed = logPath_.empty() ? "" : readWholeFile(logPath_);
+        failure_ += printed.empty() ? " and printed nothing" : "; it printed:\n" + printed;
         return false;
     }
     number_ = std::atoi(text.c_str());
@@ -684,7 +695,7 @@ bool GameHarness::addConfigKey(const std::string& element, const std::string& ke
 bool GameHarness::startDisplay() {
     if (display_.started()) return true;
     if (!display_.start()) {
-        ADD_FAILURE() << "Xvfb did not start (log: " << readWholeFile(tempDir_ + "/xvfb.log") << ")";
+        ADD_FAILURE() << display_.failure();
         return false;
     }
     return openXConnection();
