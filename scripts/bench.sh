@@ -30,7 +30,7 @@ if [ "$(nproc)" -ge 2 ] && command -v taskset >/dev/null; then
     taskset -p -c 0 "$XVFB_PID" >/dev/null && PINNED="taskset -c 1"
 fi
 timed() { $PINNED "$@"; }
-trap 'kill "$XVFB_PID" 2>/dev/null; rm -rf "$WORK"' EXIT
+trap 'stop_xvfb; rm -rf "$WORK"' EXIT
 # The game writes config.xml and saves.dat: it runs on a copy of the data.
 cp -r "$BENCH_BUILD/data/." "$WORK/"
 cd "$WORK" || exit 1

@@ -91,3 +91,12 @@ start_xvfb() {
   rm -f "$log"
   export DISPLAY=":$number"
 }
+
+# Stops the Xvfb of start_xvfb and waits until it has gone, so that nothing
+# it holds open (the devices of a chroot, a display number) outlives the script.
+stop_xvfb() {
+  [ -n "${XVFB_PID:-}" ] || return 0
+  kill "$XVFB_PID" 2>/dev/null
+  wait "$XVFB_PID" 2>/dev/null
+  XVFB_PID=
+}

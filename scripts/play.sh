@@ -14,7 +14,7 @@ if [ -n "${DISPLAY:-}" ]; then
 fi
 
 start_xvfb
-trap 'kill "$XVFB_PID" 2>/dev/null' EXIT
+trap stop_xvfb EXIT
 "$BUILD/ambergrove" >"$BUILD/play.log" 2>&1 </dev/null &
 GAME_PID=$!
 window="$(timeout 30 xdotool search --sync --name Ambergrove 2>/dev/null | head -n 1)"

@@ -13,7 +13,7 @@ install_packages
 build_everything
 
 work="$(mktemp -d)"
-trap 'kill "$GAME_PID" 2>/dev/null; kill "$XVFB_PID" 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill "$GAME_PID" 2>/dev/null; stop_xvfb; rm -rf "$work"' EXIT
 cp -r "$BUILD/generated-data/." "$work/"
 cd "$work" || exit 1
 # A small window and no music keep the session short under valgrind.
