@@ -43,6 +43,11 @@ LevelDescription& data_readLevel(LevelDescription& description);
 void data_releaseLevel(LevelDescription& description);  // delete[]s the four texts, nulls them
 // Whether data.xml holds an element for that level (one with an end tag).
 bool data_levelExists(int level);
+// Why data_readLevel found no meshFile for the level, for the message that
+// ends the game: data.xml describes no such level (a level past the last, a
+// misspelt element), has only an empty element for it, or has the element
+// without the attribute.
+std::string data_whyNoMeshFile(int level);
 
 // Attribute number index of the reader's current element, when its name is
 // exactly name: its value converted into out (out unchanged otherwise). A

@@ -7,6 +7,7 @@
 #include "shell/system.h"
 
 #include <cstdio>
+#include <string>
 
 static const char* const dataFile = "data.xml";
 
@@ -166,8 +167,13 @@ LevelDescription& data_readLevel(LevelDescription& description) {
     char levelName[32];
     std::snprintf(levelName, sizeof levelName, "level%d", currentLevel);
     DataScan scan{nullptr, {}, 0, nullptr};
-    scan.reader = system_createXMLReader(dataFile, &scan.values);
-    if (!scan.reader) system_criticalErrorFormat("unable to open (readonly) file %s", dataFile);
+    std::string fault;
+    scan.reader = system_createXMLReader(dataFile, &scan.values, &fault);
+    // A file that is there says what is wrong with it, and where.
+    if (!scan.reader) {
+        std::string shown = fault.empty() ? dataFile : std::string(dataFile) + " (" + fault + ")";
+        system_criticalErrorFormat("unable to open (readonly) file %s", shown.c_str());
+    }
 
     description.meshFile = nullptr;
     description.textBook = nullptr;

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string>
 
 using irr::core::vector3df;
 
@@ -66,10 +68,17 @@ void player_loadMeshAhead(int index) {
 
 void player_initMeshesStaticMode(const char* file0, const char* file1, const char* file2, const char* file3) {
     const char* files[4] = {file0, file1, file2, file3};
-    // Every file must be there before any is loaded.
-    for (const char* file : files)
-        if (!device->getFileSystem()->existFile(file))
-            system_criticalError("player_initMeshesStaticMode : file(s) not found");
+    // Every file must be there before any is loaded; the message names each
+    // one that is not, once.
+    std::string missing;
+    for (int i = 0; i < 4; ++i) {
+        bool namedBefore = false;
+        for (int k = 0; k < i; ++k) namedBefore = namedBefore || std::strcmp(files[k], files[i]) == 0;
+        if (namedBefore || device->getFileSystem()->existFile(files[i])) continue;
+        missing += missing.empty() ? " : " : ", ";
+        missing += files[i];
+    }
+    if (!missing.empty()) system_criticalError(("player_initMeshesStaticMode : file(s) not found" + missing).c_str());
     for (int i = 0; i < 4; ++i) {
         system_requireLoadableMesh(files[i]);
         playerMeshes[i] = sceneManager->getMesh(files[i]);

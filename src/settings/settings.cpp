@@ -133,8 +133,13 @@ static const wchar_t* fileText(const std::vector<std::wstring>* texts, int index
 void settings_readFile() {
     std::printf("Getting settings from file %s\n", settingsFile);
     XmlAttributeValues values;
-    irr::io::IXMLReader* reader = system_createXMLReader(system_playerFile(settingsFile).c_str(), &values);
-    if (!reader) system_criticalErrorFormat("unable to open (readonly) settings file %s", settingsFile);
+    std::string fault;
+    irr::io::IXMLReader* reader = system_createXMLReader(system_playerFile(settingsFile).c_str(), &values, &fault);
+    // A file that is there says what is wrong with it, and where.
+    if (!reader) {
+        std::string shown = fault.empty() ? settingsFile : std::string(settingsFile) + " (" + fault + ")";
+        system_criticalErrorFormat("unable to open (readonly) settings file %s", shown.c_str());
+    }
     size_t element = 0;
     while (reader->read()) {
         if (reader->getNodeType() != irr::io::EXN_ELEMENT) continue;

@@ -148,8 +148,12 @@ bool system_isLoadableMesh(const char* fileName);  // the same check, answered
 // order the reader delivers the elements, decoded from the file: the
 // engine's reader loses the last character of a value when exactly one
 // character follows its last entity reference ("a&amp;b" reads as "a&").
+// And when asked, for a file that is there but gives no reader, what is
+// wrong with it ("cannot be read", "damaged at line 3, offset 57: a comment
+// runs off the end of the file"); empty when the file is missing.
 typedef std::vector<std::vector<std::wstring>> XmlAttributeValues;
-irr::io::IXMLReader* system_createXMLReader(const char* fileName, XmlAttributeValues* attributeValues = nullptr);
+irr::io::IXMLReader* system_createXMLReader(const char* fileName, XmlAttributeValues* attributeValues = nullptr,
+                                            std::string* fault = nullptr);
 
 // Ends of the process.
 [[noreturn]] void system_criticalError(const char* message);

@@ -111,6 +111,9 @@ void world_loadLevel() {
     if (!isQuiet)
         std::printf(" %d artifact(s) found (%d magickeys).\n Loading world mesh %s...\n", artifactCount,
                     magicKeysInLevel, description.meshFile ? description.meshFile : "(none)");
+    // The missing mesh's usual message, and why data.xml gives none.
+    if (!description.meshFile)
+        system_criticalErrorFormat("Can't find this file : (none) (%s)", data_whyNoMeshFile(currentLevel).c_str());
     worldNode = world_loadWorldMesh(description.meshFile);
 
     bool lights = settings_getIntValue("light") != 0;

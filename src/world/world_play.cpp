@@ -9,6 +9,8 @@
 #include "shell/system.h"
 #include "sound/sound.h"
 
+#include <cstdio>
+
 bool playerUnderWater = false;
 bool backToMenu = false;
 bool gameCompleted = false;
@@ -44,8 +46,20 @@ static void completeLevel() {
         gameCompleted = true;
 }
 
-// Applies the consequence of a new touch; false when it completed the level.
-static bool applyConsequence(int consequenceType) {
+// Ends the game on a consequence it does not know, saying where the level
+// designer set it: the level artifacts lead the list in the order data.xml
+// gives them (shots, which come after, always take a life).
+[[noreturn]] static void stopOnUnknownConsequence(int consequenceType, int artifactIndex) {
+    char message[160];
+    std::snprintf(message, sizeof message,
+                  "world_play: unknown artifact consequenceType %d (artifact %d of level%d in data.xml)",
+                  consequenceType, artifactIndex + 1, currentLevel);
+    system_criticalError(message);
+}
+
+// Applies the consequence of a new touch of the artifact at that place in
+// the list; false when it completed the level.
+static bool applyConsequence(int consequenceType, int artifactIndex) {
     switch (consequenceType) {
         case CONSEQUENCE_EXTRA_LIFE:
             ++currentLives;
@@ -87,7 +101,7 @@ static bool applyConsequence(int consequenceType) {
             currentLives -= 2;
             sound_play(SOUND_ALARM);
             return true;
-        default: system_criticalError("world_play: unknown artifact consequenceType");
+        default: stopOnUnknownConsequence(consequenceType, artifactIndex);
     }
 }
 
@@ -114,7 +128,7 @@ bool world_play() {
     artifact_dropVanishedProjectiles();
     for (int i = artifact_nextActive(0); i < artifactCount; i = artifact_nextActive(i + 1)) {
         if (!artifact_update(artifactList[i], playerNodes[0]->getPosition(), playerWidth)) continue;
-        if (!applyConsequence(artifactList[i]->consequenceType)) return false;
+        if (!applyConsequence(artifactList[i]->consequenceType, i)) return false;
     }
 
     world_placeCamera();

@@ -1,8 +1,10 @@
 // Every file the game names, removed in turn: the files read at start-up
 // end the run with their message and status 1, the ones needed only in a
 // level do so when that level starts, and the sounds and music leave the
-// game going on in silence. Damaged copies of each kind of file are the
-// unit tests' (damaged_files_test).
+// game going on in silence. A few files that are there but wrong end the
+// run saying what is wrong and where, and a progress file that does not
+// read is left as it is. Damaged copies of each kind of file are the unit
+// tests' (damaged_files_test).
 #include "game_harness.h"
 #include "game_steps.h"
 
@@ -13,7 +15,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -39,7 +43,9 @@ struct FileCase {
 
 std::string cannotFind(const std::string& file) { return "CRITICAL ERROR : Can't find this file : " + file + "\n"; }
 
-const std::string playerMeshesMissing = "CRITICAL ERROR : player_initMeshesStaticMode : file(s) not found \n";
+std::string playerMeshesMissing(const std::string& file) {
+    return "CRITICAL ERROR : player_initMeshesStaticMode : file(s) not found : " + file + " \n";
+}
 
 void playerMode(GameHarness& game, int mode) { game.setConfigValue("meshPlayerMode", std::to_string(mode)); }
 void lightsOn(GameHarness& game) { game.setConfigValue("light", "1"); }
@@ -58,7 +64,8 @@ int levelLineY(int level) { return 10 + 20 * (level + 1) + 5; }
 
 // Starts the game and, for a level case, opens that level from the list
 // (Return on the title, then a click held over a few frames on the level's
-// line). saves.dat is written so that the level is on the list. The
+// line). saves.dat is written so that the level is on the list (with the
+// eight levels of the generated data.xml at least). The
 // progress lines on standard output (isRelease 0) say when a stage is done,
 // so no step waits longer than it must.
 void runToCase(GameHarness& game, const FileCase& tested) {
@@ -73,7 +80,7 @@ void runToCase(GameHarness& game, const FileCase& tested) {
         game.launch();
         return;
     }
-    game.writeFile("saves.dat", GameHarness::int32Bytes(std::vector<int32_t>(8, 3)));
+    game.writeFile("saves.dat", GameHarness::int32Bytes(std::vector<int32_t>(std::max(8, tested.neededAt), 3)));
     ASSERT_TRUE(startToTitleScreen(game)) << "the game did not start\n" << game.standardError();
     e2e::pressAndSettle(game, "Return", 400);
     game.click(60, levelLineY(tested.neededAt), 1, 200);
@@ -167,15 +174,15 @@ std::vector<FileCase> missingFileCases() {
         {"data.xml", 1, "CRITICAL ERROR : unable to open (readonly) file data.xml\n"},
         {"intro.jpg", 1, cannotFind("intro.jpg")},
         {"water.bmp", 1, cannotFind("water.bmp")},
-        {"player1.3ds", 1, playerMeshesMissing},
-        {"player2.3ds", 1, playerMeshesMissing},
-        {"player3.3ds", 1, playerMeshesMissing},
-        {"player4.3ds", 1, playerMeshesMissing},
-        {"player_1.3ds", 1, playerMeshesMissing, [](GameHarness& g) { playerMode(g, 1); }},
-        {"player_2.3ds", 1, playerMeshesMissing, [](GameHarness& g) { playerMode(g, 1); }},
-        {"player_3.3ds", 1, playerMeshesMissing, [](GameHarness& g) { playerMode(g, 1); }},
-        {"player_4.3ds", 1, playerMeshesMissing, [](GameHarness& g) { playerMode(g, 1); }},
-        {"book.3ds", 1, playerMeshesMissing, [](GameHarness& g) { playerMode(g, 2); }},
+        {"player1.3ds", 1, playerMeshesMissing("player1.3ds")},
+        {"player2.3ds", 1, playerMeshesMissing("player2.3ds")},
+        {"player3.3ds", 1, playerMeshesMissing("player3.3ds")},
+        {"player4.3ds", 1, playerMeshesMissing("player4.3ds")},
+        {"player_1.3ds", 1, playerMeshesMissing("player_1.3ds"), [](GameHarness& g) { playerMode(g, 1); }},
+        {"player_2.3ds", 1, playerMeshesMissing("player_2.3ds"), [](GameHarness& g) { playerMode(g, 1); }},
+        {"player_3.3ds", 1, playerMeshesMissing("player_3.3ds"), [](GameHarness& g) { playerMode(g, 1); }},
+        {"player_4.3ds", 1, playerMeshesMissing("player_4.3ds"), [](GameHarness& g) { playerMode(g, 1); }},
+        {"book.3ds", 1, playerMeshesMissing("book.3ds"), [](GameHarness& g) { playerMode(g, 2); }},
         // A sky of one picture falls back on six faces, which are not there.
         {"skybox/day/cloudy/all.jpg", 2, cannotFind("skybox/day/cloudy/back.jpg")},
         {"skybox/night/cloudy/all.jpg", 2, cannotFind("skybox/night/cloudy/back.jpg"), lightsOn},
@@ -252,3 +259,102 @@ TEST_P(MissingFileTest, GivesTheReactionOfItsFile) {
 
 INSTANTIATE_TEST_SUITE_P(DataFolder, MissingFileTest, ::testing::ValuesIn(missingFileCases()),
                          [](const ::testing::TestParamInfo<FileCase>& tested) { return caseName(tested.param.file); });
+
+namespace {
+
+// Files that are there but wrong for the game: the run ends with the
+// message of the fault, which says what is wrong and where, so that the
+// player or the level designer can find it.
+struct DamagedFileCase {
+    std::string name;
+    FileCase reaction;  // the file, where the game first reads it, the whole message, the damage done
+};
+
+void PrintTo(const DamagedFileCase& tested, std::ostream* out) { *out << tested.name; }
+
+std::string readGenerated(const std::string& file) {
+    std::ifstream in(generatedData + "/" + file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// "line L, offset B" of a byte of the text, as an editor and a byte dump show it.
+std::string placeOf(const std::string& text, size_t offset) {
+    size_t line = 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + offset, '\n'));
+    return "line " + std::to_string(line) + ", offset " + std::to_string(offset);
+}
+
+// The file cut a few characters into the first tag that starts with `tag`,
+// as a copy broken off mid-way leaves it; the offset of that tag.
+size_t cutInto(GameHarness& game, const std::string& file, const std::string& tag) {
+    std::string text = game.readFile(file);
+    size_t at = text.find(tag);
+    if (at == std::string::npos) {
+        ADD_FAILURE() << file << " has no " << tag;
+        return 0;
+    }
+    game.writeFile(file, text.substr(0, at + tag.size()));
+    return at;
+}
+
+std::vector<DamagedFileCase> damagedFileCases() {
+    const std::string data = readGenerated("data.xml"), config = readGenerated("config.xml");
+    const std::string tagCutOff = ": a tag runs off the end of the file)\n";
+    return {
+        // A progress file from a game with more levels than this data.xml.
+        {"SavesDatPastTheLastLevel",
+         {"saves.dat", 9, "CRITICAL ERROR : Can't find this file : (none) (data.xml describes no level9)\n"}},
+        {"DataXmlCutInsideALevelTag",
+         {"data.xml", 1,
+          "CRITICAL ERROR : unable to open (readonly) file data.xml (damaged at " + placeOf(data, data.find("<level2")) +
+              tagCutOff,
+          [](GameHarness& g) { cutInto(g, "data.xml", "<level2"); }}},
+        {"ConfigXmlCutInsideItsFirstTag",
+         {"config.xml", atStart,
+          "CRITICAL ERROR : unable to open (readonly) settings file config.xml (damaged at " +
+              placeOf(config, config.find("<int")) + tagCutOff,
+          [](GameHarness& g) { cutInto(g, "config.xml", "<int"); }}},
+    };
+}
+
+}  // namespace
+
+class DamagedFileTest : public ::testing::TestWithParam<DamagedFileCase> {};
+
+TEST_P(DamagedFileTest, SaysWhatIsWrongAndWhere) {
+    GameHarness game;
+    ASSERT_NO_FATAL_FAILURE(runToCase(game, GetParam().reaction));
+    expectReaction(game, GetParam().reaction);
+}
+
+INSTANTIATE_TEST_SUITE_P(DataFolder, DamagedFileTest, ::testing::ValuesIn(damagedFileCases()),
+                         [](const ::testing::TestParamInfo<DamagedFileCase>& tested) { return tested.param.name; });
+
+// A saves.dat that is there but does not read (here one bigger than any
+// progress) may hold a player's whole progress: start-up and every level
+// start leave it as it is and say so, and the game goes on as a fresh
+// installation that cannot save, with level 1 on the list.
+TEST(ProgressFile, ThatDoesNotReadIsLeftAsItIsAndTheGameGoesOnWithoutIt) {
+    GameHarness game;
+    useWindowedSize(game, 800, 600);
+    game.setConfigValue("musicVolume", "0");
+    game.setConfigValue("isRelease", "0");
+    const std::string progress = GameHarness::int32Bytes({3, 5}) + std::string(4 * 1024 * 1024 - 4, '\x07');
+    game.writeFile("saves.dat", progress);
+    const std::string warning =
+        "Warning : cannot read saves.dat (bigger than 4 MiB), it is left as it is and progress is not saved\n";
+
+    ASSERT_TRUE(startToTitleScreen(game)) << game.standardError();
+    ASSERT_TRUE(game.waitForStandardOutput("Loading finished.\n", 1, 30));
+    EXPECT_EQ(warning, game.standardError());
+    EXPECT_TRUE(game.readFile("saves.dat") == progress) << "start-up wrote over saves.dat";
+
+    const FileCase levelOne{"saves.dat", 1, ""};
+    e2e::pressAndSettle(game, "Return", 400);
+    game.click(60, levelLineY(1), 1, 200);
+    ASSERT_TRUE(waitForLoaded(game, levelOne)) << game.standardError();
+    EXPECT_NE(std::string::npos, game.standardOutput().find("Loading level 1 with 3 lifes")) << game.standardOutput();
+    EXPECT_EQ(warning + warning, game.standardError());
+    EXPECT_TRUE(game.readFile("saves.dat") == progress) << "the level start wrote over saves.dat";
+    ASSERT_TRUE(e2e::quitWithU(game));
+    EXPECT_EQ(0, game.exitStatus());
+}

@@ -587,12 +587,15 @@ TEST(LevelFault, AnUnknownConsequenceStopsTheGameOnTheFirstTouch) {
     GameHarness game;
     prepare(game);
     LevelSpec level;
-    level.content = artifact("honeypot.3ds", 0, ground + 25, 0, 8);
+    // The message names the value and the artifact's place in data.xml:
+    // the second of level 2, after one out of reach.
+    level.content = artifact("honeypot.3ds", 0, ground + 25, 1500, 1) + artifact("honeypot.3ds", 0, ground + 25, 0, 8);
     writeLevels(game, aroundLevelTwo(level));
     ASSERT_TRUE(startLevel(game, 2));
     ASSERT_TRUE(game.waitForExit(15.0));
     EXPECT_EQ(1, game.exitStatus());
-    EXPECT_EQ("CRITICAL ERROR : world_play: unknown artifact consequenceType \n", game.standardError());
+    EXPECT_EQ("CRITICAL ERROR : world_play: unknown artifact consequenceType 8 (artifact 2 of level2 in data.xml) \n",
+              game.standardError());
     EXPECT_NE(std::string::npos, game.standardOutput().find("Loading finished.\n")) << "the level loads first";
 }
 

@@ -267,10 +267,18 @@ TEST_F(LevelDataTest, FatalMessages) {
     };
     const Case cases[] = {
         {"no data.xml", nullptr, 0, "CRITICAL ERROR : unable to open (readonly) file data.xml\n"},
+        // A damaged file says so, and where the part that never ends begins.
         {"a tag cut off by the end of the file", "<levels><level1 meshFile=\"m.3ds\"><artifact artifactMesh", 0,
-         "CRITICAL ERROR : unable to open (readonly) file data.xml\n"},
+         "CRITICAL ERROR : unable to open (readonly) file data.xml (damaged at line 1, offset 33: a tag runs off "
+         "the end of the file)\n"},
         {"a comment running off the end", "<levels><level1><!-- <light/>", 0,
-         "CRITICAL ERROR : unable to open (readonly) file data.xml\n"},
+         "CRITICAL ERROR : unable to open (readonly) file data.xml (damaged at line 1, offset 16: a comment runs off "
+         "the end of the file)\n"},
+        {"a level file cut off on its fourth line",
+         "<?xml version=\"1.0\"?>\n<levels>\n<level1 meshFile=\"m.3ds\">\n<artifact artifactMesh",
+         0,
+         "CRITICAL ERROR : unable to open (readonly) file data.xml (damaged at line 4, offset 57: a tag runs off the "
+         "end of the file)\n"},
         {"a light with lights on and no light.bmp", "<level1><light/></level1>", 1,
          "CRITICAL ERROR : Can't find this file : light.bmp\n"},
         {"an artifact without a mesh file", "<level1><artifact posX1=\"3\"/></level1>", 0,

@@ -559,11 +559,16 @@ TEST_F(PlayerTest, MissingOrUnloadableMeshesStopTheProgram) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     writeFile("broken.3ds", "not a mesh at all");
     addBoxMesh("good.3ds", {standardPlayer});
-    // Every file is checked before any is loaded: a broken first file is not reached.
+    // Every file is checked before any is loaded: a broken first file is not
+    // reached. The message names each missing file once, in the set's order.
     EXPECT_EXIT(player_initMeshesStaticMode("broken.3ds", "good.3ds", "player3.3ds", "good.3ds"), ExitedWithCode(1),
-                testing::Eq(std::string("CRITICAL ERROR : player_initMeshesStaticMode : file(s) not found \n")));
+                testing::Eq(std::string(
+                    "CRITICAL ERROR : player_initMeshesStaticMode : file(s) not found : player3.3ds \n")));
     EXPECT_EXIT(player_initMeshesStaticMode("good.3ds", "good.3ds", "good.3ds", "gone.3ds"), ExitedWithCode(1),
-                testing::Eq(std::string("CRITICAL ERROR : player_initMeshesStaticMode : file(s) not found \n")));
+                testing::Eq(std::string("CRITICAL ERROR : player_initMeshesStaticMode : file(s) not found : gone.3ds \n")));
+    EXPECT_EXIT(player_initMeshesStaticMode("lost.3ds", "good.3ds", "gone.3ds", "lost.3ds"), ExitedWithCode(1),
+                testing::Eq(std::string(
+                    "CRITICAL ERROR : player_initMeshesStaticMode : file(s) not found : lost.3ds, gone.3ds \n")));
     EXPECT_EXIT(player_initMeshesStaticMode("good.3ds", "good.3ds", "broken.3ds", "good.3ds"), ExitedWithCode(1),
                 testing::Eq(std::string(
                     "CRITICAL ERROR : Can't load this file : broken.3ds\n")));

@@ -1,14 +1,18 @@
 // Saved progress: loading saves.dat, recording a level, a folder where the
-// file cannot be written, and the rights a rewrite keeps.
+// file cannot be written, a file that is there but does not read, and the
+// rights a rewrite keeps.
 #include "fixtures.h"
 
 #include "saves/saves.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using testing::ExitedWithCode;
@@ -104,8 +108,104 @@ TEST_F(SavesTest, AFolderNamedSavesDatIsNoProgressAndStaysAFolder) {
     EXPECT_TRUE(loaded().empty());
     testing::internal::CaptureStderr();
     saves_record(1, 3);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning : cannot write saves.dat, progress is not saved\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Warning : cannot read saves.dat (not a file), it is left as it is and progress is not saved\n");
     EXPECT_TRUE(std::filesystem::is_directory("saves.dat"));
+}
+
+// A saves.dat that is there but does not read may hold a player's whole
+// progress: it is never written over. The run goes on as a fresh
+// installation that cannot save: the menu offers the levels reached since
+// start-up, by the usual rules, and every record says why nothing is saved.
+// Each case runs as an ordinary user (file rights apply) in a child that a
+// read blocking for ever would not hold up.
+TEST_F(SavesTest, AFileThatIsThereButDoesNotReadIsNeverWrittenOver) {
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* reason;  // in the warning
+    } cases[] = {
+        {"a file its player may write but not read",
+         [] {
+             writeFile("saves.dat", encode({3, 5, 7}));
+             if (chown("saves.dat", 65534, 65534) != 0 && geteuid() == 0) std::abort();
+             chmod("saves.dat", 0200);
+         },
+         ""},
+        {"a file over the size of any progress",
+         [] {
+             writeFile("saves.dat", encode({3, 5}) + std::string(4 * 1024 * 1024 - 4, '\x01'));
+             chmod("saves.dat", 0666);
+         },
+         " (bigger than 4 MiB)"},
+        {"a named pipe", [] { mkfifo("saves.dat", 0666); }, " (not a file)"},
+        {"a folder", [] { std::filesystem::create_directory("saves.dat"); }, " (not a file)"},
+    };
+    chmod(".", 0777);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all("saves.dat");
+        c.make();
+        std::string before = std::filesystem::is_regular_file("saves.dat") ? readFile("saves.dat") : "";
+        auto playARun = [] {
+            alarm(20);
+            becomeUnprivilegedUser();
+            saves_record(1, 3);  // start-up
+            auto printList = [] {
+                std::fprintf(stderr, "menu:");
+                for (int lives : loaded()) std::fprintf(stderr, " %d", lives);
+                std::fprintf(stderr, "\n");
+            };
+            printList();
+            saves_record(3, 4);  // the levels between get one life
+            saves_record(1, 2);  // lives never decrease
+            saves_record(3, 6);
+            printList();
+            std::exit(0);
+        };
+        std::string warning = std::string("Warning : cannot read saves.dat") + c.reason +
+                              ", it is left as it is and progress is not saved\n";
+        EXPECT_EXIT(playARun(), ExitedWithCode(0),
+                    testing::Eq(warning + "menu: 3\n" + warning + warning + warning + "menu: 3 1 6\n"));
+        struct stat after;
+        ASSERT_EQ(lstat("saves.dat", &after), 0);
+        if (!before.empty()) {
+            chmod("saves.dat", 0600);
+            EXPECT_TRUE(readFile("saves.dat") == before) << "written over";  // megabytes not to print
+        }
+        EXPECT_EQ(std::string(c.what) == "a named pipe", S_ISFIFO(after.st_mode) != 0);
+        EXPECT_EQ(std::string(c.what) == "a folder", S_ISDIR(after.st_mode) != 0);
+        EXPECT_FALSE(std::filesystem::exists("saves.dat.new"));
+    }
+    chmod(".", 0700);
+}
+
+// What the run kept while the file did not read stands in only for it:
+// once the file reads again, the file's progress is the record.
+TEST_F(SavesTest, AFileThatReadsAgainIsTheRecordOnceMore) {
+    const std::string tooBig = encode({3, 5}) + std::string(4 * 1024 * 1024 - 4, '\x01');
+    writeFile("saves.dat", tooBig);
+    testing::internal::CaptureStderr();
+    saves_record(1, 3);
+    saves_record(2, 8);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(loaded(), (std::vector<int>{3, 8}));
+    EXPECT_TRUE(readFile("saves.dat") == tooBig) << "written over";
+
+    writeFile("saves.dat", encode({4, 5}));
+    EXPECT_EQ(loaded(), (std::vector<int>{4, 5}));
+    saves_record(3, 2);
+    EXPECT_EQ(readFile("saves.dat"), encode({4, 5, 2}));
+
+    // Without any file it is a fresh installation again.
+    writeFile("saves.dat", tooBig);
+    testing::internal::CaptureStderr();
+    saves_record(2, 9);
+    testing::internal::GetCapturedStderr();
+    std::filesystem::remove("saves.dat");
+    EXPECT_TRUE(loaded().empty());
+    saves_record(1, 3);
+    EXPECT_EQ(readFile("saves.dat"), encode({3}));
 }
 
 // The rewrite at every start and level start has the rights an in-place

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using testing::ExitedWithCode;
 
@@ -209,26 +210,53 @@ std::string utf16WithMark(const std::string& text) {
 }
 
 // Files the engine's XML reader would run off the end of (each was found
-// reading past its buffer under a memory checker) are refused as unreadable.
+// reading past its buffer under a memory checker) are refused as unreadable,
+// with what is damaged and where: the line, and the offset in bytes of the
+// part that never ends (where a wide text went wrong, for a wide text).
 TEST_F(SettingsTest, ADamagedFileIsRefusedAsUnreadable) {
-    const std::string damaged[] = {
-        "<?xml ",                                              // a declaration cut off
-        std::string(sampleConfig).substr(0, 120),              // a file cut inside a tag
-        "<config><int light=\"1\" windowSizeX",                 // an attribute name cut off
-        "<config><!-- note",                                   // a comment cut off
-        "<config><!>",                                         // a comment shorter than its markers
-        "<![xxxx]]>",                                          // a CDATA section ending before it begins
-        "x<!",                                                 // markup cut after its first characters
-        std::string("<config><int light=\"1\" \0", 25),             // a zero byte inside a tag
-        std::string("\xFF\xFE<\0a\0", 6) + "\x3C",                // UTF-16 cut inside a character
-        std::string("\xFF\xFE", 2),                             // a byte-order mark and nothing else
+    const struct {
+        std::string text;
+        const char* fault;
+    } damaged[] = {
+        {"<?xml ", "line 1, offset 0: a declaration runs off the end of the file"},
+        {std::string(sampleConfig).substr(0, 120), "line 4, offset 91: a tag runs off the end of the file"},
+        {"<config><int light=\"1\" windowSizeX", "line 1, offset 8: a tag runs off the end of the file"},
+        {"<config><!-- note", "line 1, offset 8: a comment runs off the end of the file"},
+        {"<config><!>", "line 1, offset 8: a comment shorter than its markers"},
+        {"<![xxxx]]>", "line 1, offset 0: a CDATA section shorter than its markers"},
+        {"x<!", "line 1, offset 1: a comment runs off the end of the file"},
+        {"<config>\n</config", "line 2, offset 9: a closing tag runs off the end of the file"},
+        {std::string("<config><int light=\"1\" \0", 25), "line 1, offset 8: a tag runs off the end of the file"},
+        {utf16WithMark("<config>\n<int light=\"1\"/>\n<!-- x"),
+         "line 3, offset 54: a comment runs off the end of the file"},
+        {std::string("\xFF\xFE<\0a\0", 6) + "\x3C", "line 1, offset 6: the text ends inside a character"},
+        {std::string("\xFF\xFE", 2), "line 1, offset 2: a byte-order mark with no text after it"},
+        {std::string("\xFE\xFF\0<\0\0\0a", 8), "line 1, offset 4: a zero character in big-endian text"},
     };
-    for (const std::string& text : damaged) {
-        writeFile("config.xml", text);
+    for (const auto& file : damaged) {
+        writeFile("config.xml", file.text);
         EXPECT_EXIT(settings_readFile(), ExitedWithCode(1),
-                    testing::Eq("CRITICAL ERROR : unable to open (readonly) settings file config.xml\n"))
-            << testing::PrintToString(text);
+                    testing::Eq(std::string("CRITICAL ERROR : unable to open (readonly) settings file config.xml "
+                                            "(damaged at ") +
+                                file.fault + ")\n"))
+            << testing::PrintToString(file.text);
     }
+}
+
+// A file that is there but does not read says so; the player may not read
+// it when the game runs as another user.
+TEST_F(SettingsTest, AFileThatDoesNotReadSaysWhy) {
+    writeFile("config.xml", sampleConfig);
+    chmod("config.xml", 0200);
+    if (chown("config.xml", 65534, 65534) != 0 && geteuid() == 0) FAIL() << "cannot give the file away";
+    chmod(".", 0777);
+    auto readAsPlayer = [] {
+        becomeUnprivilegedUser();
+        settings_readFile();
+    };
+    EXPECT_EXIT(readAsPlayer(), ExitedWithCode(1),
+                testing::Eq("CRITICAL ERROR : unable to open (readonly) settings file config.xml (cannot be read)\n"));
+    chmod(".", 0700);
 }
 
 TEST_F(SettingsTest, OddButWholeFilesAreRead) {
@@ -253,7 +281,7 @@ TEST_F(SettingsTest, OddButWholeFilesAreRead) {
 TEST_F(SettingsTest, AFolderNamedConfigXmlIsUnreadable) {
     std::filesystem::create_directory("config.xml");
     EXPECT_EXIT(settings_readFile(), ExitedWithCode(1),
-                testing::Eq("CRITICAL ERROR : unable to open (readonly) settings file config.xml\n"));
+                testing::Eq("CRITICAL ERROR : unable to open (readonly) settings file config.xml (not a file)\n"));
 }
 
 // Validate writes config.xml with the rights an in-place write has: the

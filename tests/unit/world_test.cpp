@@ -170,17 +170,67 @@ TEST_F(WorldTest, FiveHoneysAtNinetyEightGiveOneHundredAndThreeThenTheNextLevelS
     EXPECT_EQ(100, levelStartLives);
 }
 
+// The message names the value, the level and the artifact's place among
+// the level's artifacts in data.xml, so that the designer finds it.
 TEST_F(WorldTest, AnUnknownConsequenceStopsTheGameOnlyWhenTouched) {
-    for (int type : {0, 8}) {
-        SCOPED_TRACE(type);
-        load(level(2, artifact("honeypot.3ds", 0, 100, -400, type)));
+    struct Case {
+        int type;
+        int artifactsBefore;  // known ones out of reach, ahead of it in the file
+        int level;
+        const char* message;
+    } cases[] = {
+        {0, 0, 2, "CRITICAL ERROR : world_play: unknown artifact consequenceType 0 (artifact 1 of level2 in data.xml) \n"},
+        {8, 2, 2, "CRITICAL ERROR : world_play: unknown artifact consequenceType 8 (artifact 3 of level2 in data.xml) \n"},
+        {-7, 1, 3, "CRITICAL ERROR : world_play: unknown artifact consequenceType -7 (artifact 2 of level3 in data.xml) \n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        std::string artifacts;
+        for (int i = 0; i < c.artifactsBefore; ++i) artifacts += farAway("honeypot.3ds", 1);
+        artifacts += artifact("honeypot.3ds", 0, 100, -400, c.type);
+        load(level(c.level, artifacts), c.level);
         EXPECT_TRUE(step()) << "loading and stepping out of reach is fine";
         playerNodes[0]->setPosition(irr::core::vector3df(0, 100, -400));
         playerNodes[0]->updateAbsolutePosition();
-        EXPECT_EXIT(step(), testing::ExitedWithCode(1),
-                    "CRITICAL ERROR : world_play: unknown artifact consequenceType");
+        EXPECT_EXIT(step(), testing::ExitedWithCode(1), testing::Eq(c.message));
         world_clear();
         loaded = false;
+    }
+}
+
+// A level data.xml gives no world mesh ends the game with the missing
+// file's message, and says why there is none: a level past the last one
+// (a saves.dat of more levels than data.xml holds), a misspelt element, a
+// UTF-16 file without its byte-order mark, an empty element, no meshFile.
+TEST_F(WorldTest, ALevelWithoutAWorldMeshSaysWhatDataXmlLacks) {
+    auto wideWithoutMark = [](const std::string& text) {
+        std::string wide;
+        for (char c : text) wide += std::string{c, '\0'};
+        return wide;
+    };
+    const std::string levels = "<levels>\n" + level(1, "") + level(2, "") + "</levels>\n";
+    struct Case {
+        const char* what;
+        std::string file;
+        int level;
+        const char* why;
+    } cases[] = {
+        {"a level past the last one", levels, 3, "data.xml describes no level3"},
+        {"a misspelt element", "<levels><levle2 meshFile=\"level1.3ds\"></levle2></levels>", 2,
+         "data.xml describes no level2"},
+        {"UTF-16 without its mark", wideWithoutMark(levels), 1,
+         "data.xml describes no level1; it holds zero bytes, as UTF-16 text without its byte-order mark does"},
+        {"an empty element", "<levels><level2 meshFile=\"level1.3ds\"/></levels>", 2,
+         "level2 in data.xml is an empty element; a level is read from <level2 ...></level2>"},
+        {"no meshFile", "<levels><level2 skybox=\"sunny\"></level2></levels>", 2, "level2 in data.xml has no meshFile"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile("data.xml", c.file);
+        currentLevel = c.level;
+        currentLives = 3;
+        EXPECT_EXIT(world_loadLevel(), testing::ExitedWithCode(1),
+                    testing::Eq(std::string("CRITICAL ERROR : Can't find this file : (none) (") + c.why + ")\n"));
     }
 }
 
