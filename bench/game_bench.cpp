@@ -15,7 +15,11 @@
 #include "menu/menu.h"
 #include "player/player.h"
 #include "saves/saves.h"
-#include "shell/system.h"
+#include "shell/engine.h"
+#include "shell/errors.h"
+#include "shell/gamestate.h"
+#include "shell/input.h"
+#include "shell/loop.h"
 #include "world/world.h"
 
 #include <cstdio>

@@ -10,7 +10,8 @@
 // too.
 #include "player/player.h"
 #include "settings/settings.h"
-#include "shell/system.h"
+#include "shell/engine.h"
+#include "shell/gamestate.h"
 #include "world/world.h"
 
 #include <benchmark/benchmark.h>

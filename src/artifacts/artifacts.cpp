@@ -2,9 +2,11 @@
 // per-frame step that shrinks, ages, fires and tests the player's touch.
 #include "artifacts/artifacts.h"
 
+#include "loaders/loaders.h"
 #include "player/player.h"
 #include "settings/settings.h"
-#include "shell/system.h"
+#include "shell/engine.h"
+#include "shell/errors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,11 +28,10 @@ Artifact* artifact_create(const char* meshFile, Artifact* artifact, irr::core::v
                           bool destroyIfCollision, int consequenceType, bool isRotating, bool isSemiTransp,
                           int projectilesType, double speed) {
     if (!meshFile) system_criticalError("artifact_create : no mesh file given");
-    if (!device->getFileSystem()->existFile(meshFile)) system_criticalErrorFormat("Can't find this file : %s", meshFile);
-    system_requireLoadableMesh(meshFile);
+    static const char* const undecoded = "artifact_create : unable to load the mesh file %s";
+    artifact->mesh = loader_requireMesh(meshFile, undecoded);
 
     artifact->consequenceType = consequenceType;
-    artifact->mesh = sceneManager->getMesh(meshFile);
     artifact->destroyIfCollision = destroyIfCollision;
     artifact->projectilesType = projectilesType;
     artifact->isDying = false;
@@ -40,12 +41,12 @@ Artifact* artifact_create(const char* meshFile, Artifact* artifact, irr::core::v
 
     // A file the engine cannot read leaves no mesh; the list never holds a
     // record without a node.
-    irr::scene::IMesh* frame = artifact->mesh ? artifact->mesh->getMesh(0, 255) : nullptr;
+    irr::scene::IMesh* frame = artifact->mesh->getMesh(0, 255);
     artifact->node = frame ? sceneManager->addMeshSceneNode(frame, nullptr, -1, irr::core::vector3df(0, 0, 0),
                                                             irr::core::vector3df(0, 0, 0),
                                                             irr::core::vector3df(1, 1, 1))
                            : nullptr;
-    if (!artifact->node) system_criticalErrorFormat("artifact_create : unable to load the mesh file %s", meshFile);
+    if (!artifact->node) system_criticalErrorFormat(undecoded, meshFile);
     irr::scene::IMeshSceneNode* node = artifact->node;
 
     node->setMaterialFlag(irr::video::EMF_LIGHTING, settings_getIntValue("light") != 0);

@@ -3,7 +3,9 @@
 // billboard, and the 180-degree texture copy.
 #include "effects/stuff.h"
 
-#include "shell/system.h"
+#include "loaders/loaders.h"
+#include "shell/engine.h"
+#include "shell/errors.h"
 
 #include <cstring>
 #include <map>
@@ -89,22 +91,14 @@ private:
 
 // A resource image the game cannot go without: missing or undecodable files
 // end the program, naming the file.
-static void requireFile(const char* fileName) {
-    if (!device->getFileSystem()->existFile(fileName))
-        system_criticalErrorFormat("Can't find this file : %s", fileName);
-}
-
 static video::ITexture* loadRequiredTexture(const char* fileName) {
-    requireFile(fileName);
-    video::ITexture* texture = system_isLoadablePicture(fileName) ? driver->getTexture(fileName) : nullptr;
-    if (!texture) system_criticalErrorFormat("Can't load this file : %s", fileName);
-    return texture;
+    return loader_requireTexture(fileName, "Can't load this file : %s");
 }
 
 // The same picture read again as a texture of its own, named `name`.
 static video::ITexture* loadRequiredTextureAs(const char* fileName, const io::path& name) {
-    requireFile(fileName);
-    video::IImage* image = system_isLoadablePicture(fileName) ? driver->createImageFromFile(fileName) : nullptr;
+    loader_requireFile(fileName);
+    video::IImage* image = loader_isLoadablePicture(fileName) ? driver->createImageFromFile(fileName) : nullptr;
     video::ITexture* texture = image ? driver->addTexture(name, image) : nullptr;
     if (image) image->drop();
     if (!texture) system_criticalErrorFormat("Can't load this file : %s", fileName);

@@ -2,7 +2,9 @@
 // or six face images, from a named folder under skybox/day or skybox/night.
 #include "effects/stuff.h"
 
-#include "shell/system.h"
+#include "loaders/loaders.h"
+#include "shell/engine.h"
+#include "shell/errors.h"
 
 #include <cstdio>
 #include <string>
@@ -20,7 +22,7 @@ static std::string skyboxPath(const char* format, const char* folder, const char
 // A sky picture the engine's loader can read safely; a damaged one ends the
 // game, naming it.
 static video::ITexture* skyTexture(const std::string& path) {
-    if (!system_isLoadablePicture(path.c_str())) system_criticalErrorFormat("Can't load this file : %s", path.c_str());
+    if (!loader_isLoadablePicture(path.c_str())) system_criticalErrorFormat("Can't load this file : %s", path.c_str());
     return driver->getTexture(path.c_str());
 }
 

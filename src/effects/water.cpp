@@ -2,7 +2,8 @@
 // water surface node on it, drawn additively so that dark water shows through.
 #include "effects/stuff.h"
 
-#include "shell/system.h"
+#include "shell/engine.h"
+#include "shell/errors.h"
 
 using namespace irr;
 

@@ -6,7 +6,7 @@
 // not grow with the time spent in a level.
 #include "level/level.h"
 
-#include "shell/system.h"
+#include "shell/errors.h"
 
 #include <cstdlib>
 #include <vector>

@@ -3,8 +3,11 @@
 #include "level/level.h"
 
 #include "artifacts/artifacts.h"
+#include "loaders/loaders.h"
 #include "settings/settings.h"
-#include "shell/system.h"
+#include "shell/engine.h"
+#include "shell/errors.h"
+#include "shell/gamestate.h"
 
 #include <cstdio>
 #include <string>
@@ -155,7 +158,7 @@ static void buildLight(const DataScan& scan, bool verbose) {
     float glowSize = static_cast<float>(intensity / 5);
     irr::scene::IBillboardSceneNode* glow = sceneManager->addBillboardSceneNode(
         nullptr, irr::core::dimension2df(glowSize, glowSize), at, -1, 0xFFFFFFFF, 0xFFFFFFFF);
-    if (!device->getFileSystem()->existFile("light.bmp")) system_criticalErrorFormat("Can't find this file : %s", "light.bmp");
+    loader_requireFile("light.bmp");
     glow->setMaterialTexture(0, driver->getTexture("light.bmp"));
     glow->setMaterialFlag(irr::video::EMF_LIGHTING, false);
     glow->setMaterialType(irr::video::EMT_TRANSPARENT_ADD_COLOR);
@@ -168,7 +171,7 @@ LevelDescription& data_readLevel(LevelDescription& description) {
     std::snprintf(levelName, sizeof levelName, "level%d", currentLevel);
     DataScan scan{nullptr, {}, 0, nullptr};
     std::string fault;
-    scan.reader = system_createXMLReader(dataFile, &scan.values, &fault);
+    scan.reader = loader_createXMLReader(dataFile, &scan.values, &fault);
     // A file that is there says what is wrong with it, and where.
     if (!scan.reader) {
         std::string shown = fault.empty() ? dataFile : std::string(dataFile) + " (" + fault + ")";

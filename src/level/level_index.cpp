@@ -3,7 +3,7 @@
 // and asks why when a level it was sent to has no world mesh.
 #include "level/level.h"
 
-#include "shell/system.h"
+#include "loaders/loaders.h"
 
 #include <cstdio>
 #include <vector>
@@ -20,7 +20,7 @@ static LevelElement levelElement(int level) {
     char name[32];
     std::snprintf(name, sizeof name, "level%d", level);
     irr::core::stringw wideName = name;
-    irr::io::IXMLReader* reader = system_createXMLReader(dataFile);
+    irr::io::IXMLReader* reader = loader_createXMLReader(dataFile);
     if (!reader) return LEVEL_ELEMENT_NONE;
     LevelElement found = LEVEL_ELEMENT_NONE;
     while (found != LEVEL_ELEMENT_WHOLE && reader->read()) {
@@ -38,7 +38,7 @@ bool data_levelExists(int level) { return levelElement(level) == LEVEL_ELEMENT_W
 // that no name in it matches.
 static bool looksLikeUnmarkedWideText() {
     std::vector<unsigned char> bytes;
-    if (!system_readWholeFile(dataFile, largestDataFile, bytes) || bytes.size() < 2) return false;
+    if (!loader_readWholeFile(dataFile, largestDataFile, bytes) || bytes.size() < 2) return false;
     bool marked = (bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF);
     if (marked) return false;
     for (unsigned char byte : bytes)

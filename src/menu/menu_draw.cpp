@@ -4,7 +4,8 @@
 #include "menu/menu.h"
 
 #include "settings/settings.h"
-#include "shell/system.h"
+#include "shell/engine.h"
+#include "shell/input.h"
 
 using namespace irr;
 

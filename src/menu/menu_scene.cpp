@@ -3,9 +3,11 @@
 #include "menu/menu.h"
 
 #include "effects/stuff.h"
+#include "loaders/loaders.h"
 #include "saves/saves.h"
 #include "settings/settings.h"
-#include "shell/system.h"
+#include "shell/engine.h"
+#include "shell/errors.h"
 
 #include <cstdio>
 
@@ -33,23 +35,13 @@ int menuNextState = 0;
 int levelRegistered = -1;
 int lifesRegistered = -1;
 
-static const char* const missingFileFormat = "Can't find this file : %s";
-
 static bool quietConsole() { return settings_getIntValue("isRelease") != 0; }
-
-static void requireFile(const char* fileName) {
-    if (!device->getFileSystem()->existFile(fileName)) system_criticalErrorFormat(missingFileFormat, fileName);
-}
 
 // The drawing needs every texture's size, so a file that exists but does
 // not decode ends the program here rather than later in a frame. A picture
 // the engine's loader would crash on counts as missing.
 static video::ITexture* loadMenuTexture(const char* fileName) {
-    requireFile(fileName);
-    if (!system_isLoadableBmp(fileName)) system_criticalErrorFormat(missingFileFormat, fileName);
-    video::ITexture* texture = driver->getTexture(fileName);
-    if (!texture) system_criticalErrorFormat("menu_preload : unable to load the image %s", fileName);
-    return texture;
+    return loader_requireTexture(fileName, "Can't find this file : %s", "menu_preload : unable to load the image %s");
 }
 
 // The menu images are drawn over the sky, so their white parts are holes.
@@ -104,10 +96,7 @@ void menu_load() {
         std::printf("\nLoading main menu ...\n");
         std::printf(" Loading main menu mesh %s...\n", meshFile);
     }
-    requireFile(meshFile);
-    system_requireLoadableMesh(meshFile);
-    scene::IAnimatedMesh* mesh = sceneManager->getMesh(meshFile);
-    if (!mesh) system_criticalErrorFormat("menu_load : unable to load the mesh %s", meshFile);
+    scene::IAnimatedMesh* mesh = loader_requireMesh(meshFile, "menu_load : unable to load the mesh %s");
     scene::IMeshSceneNode* node = sceneManager->addOctreeSceneNode(mesh->getMesh(0, 255, -1, -1), nullptr, -1, 256);
     node->setVisible(true);
     node->setMaterialFlag(video::EMF_LIGHTING, settings_getIntValue("light") != 0);

@@ -4,7 +4,10 @@
 #include "menu/menu.h"
 
 #include "settings/settings.h"
-#include "shell/system.h"
+#include "shell/engine.h"
+#include "shell/errors.h"
+#include "shell/gamestate.h"
+#include "shell/input.h"
 #include "sound/sound.h"
 
 using namespace irr;

@@ -3,7 +3,8 @@
 // when the level hides the player (camera collision setting).
 #include "player/player.h"
 
-#include "shell/system.h"
+#include "shell/engine.h"
+#include "shell/input.h"
 #include "world/world.h"
 
 #include <cmath>

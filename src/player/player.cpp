@@ -2,8 +2,11 @@
 // looking with the mouse, falling and jumping, and the walk animation.
 #include "player/player.h"
 
+#include "loaders/loaders.h"
 #include "settings/settings.h"
-#include "shell/system.h"
+#include "shell/engine.h"
+#include "shell/errors.h"
+#include "shell/input.h"
 #include "sound/sound.h"
 #include "world/world.h"
 
@@ -62,7 +65,7 @@ void player_loadMeshAhead(int index) {
     const char* files[4];
     player_meshFilesForMode(mode, files);
     // A missing or damaged mesh is left for the level start to report.
-    if (device->getFileSystem()->existFile(files[index]) && system_isLoadableMesh(files[index]))
+    if (device->getFileSystem()->existFile(files[index]) && loader_isLoadableMesh(files[index]))
         sceneManager->getMesh(files[index]);
 }
 
@@ -80,10 +83,7 @@ void player_initMeshesStaticMode(const char* file0, const char* file1, const cha
     }
     if (!missing.empty()) system_criticalError(("player_initMeshesStaticMode : file(s) not found" + missing).c_str());
     for (int i = 0; i < 4; ++i) {
-        system_requireLoadableMesh(files[i]);
-        playerMeshes[i] = sceneManager->getMesh(files[i]);
-        if (!playerMeshes[i])
-            system_criticalErrorFormat("player_initMeshesStaticMode : can't load this file : %s", files[i]);
+        playerMeshes[i] = loader_requireMesh(files[i], "player_initMeshesStaticMode : can't load this file : %s");
     }
     walkFrameInterval = 100;
 }

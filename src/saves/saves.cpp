@@ -2,8 +2,10 @@
 // which it may be started, as little-endian 32-bit integers.
 #include "saves/saves.h"
 
-#include "shell/platform.h"
-#include "shell/system.h"
+#include "loaders/loaders.h"
+#include "platform/platform.h"
+#include "shell/engine.h"
+#include "shell/folders.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -44,7 +46,7 @@ static SavesFileState readSavesFile(std::vector<unsigned char>& bytes, std::stri
         why = "bigger than 4 MiB";
         return SAVES_UNREADABLE;
     }
-    if (!system_readWholeFile(path.c_str(), largestSavesFile, bytes)) return SAVES_UNREADABLE;
+    if (!loader_readWholeFile(path.c_str(), largestSavesFile, bytes)) return SAVES_UNREADABLE;
     return SAVES_READ;
 }
 

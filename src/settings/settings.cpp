@@ -3,8 +3,10 @@
 // written back whole.
 #include "settings/settings.h"
 
-#include "shell/platform.h"
-#include "shell/system.h"
+#include "loaders/loaders.h"
+#include "platform/platform.h"
+#include "shell/errors.h"
+#include "shell/folders.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -124,7 +126,7 @@ static std::string narrowText(const wchar_t* text) {
 }
 
 // A string value as the file spells it: the reader itself may have lost its
-// last character (see system_createXMLReader).
+// last character (see loader_createXMLReader).
 static const wchar_t* fileText(const std::vector<std::wstring>* texts, int index, irr::io::IXMLReader* reader) {
     size_t i = static_cast<size_t>(index);
     return texts && i < texts->size() ? (*texts)[i].c_str() : reader->getAttributeValue(index);
@@ -134,7 +136,7 @@ void settings_readFile() {
     std::printf("Getting settings from file %s\n", settingsFile);
     XmlAttributeValues values;
     std::string fault;
-    irr::io::IXMLReader* reader = system_createXMLReader(system_playerFile(settingsFile).c_str(), &values, &fault);
+    irr::io::IXMLReader* reader = loader_createXMLReader(system_playerFile(settingsFile).c_str(), &values, &fault);
     // A file that is there says what is wrong with it, and where.
     if (!reader) {
         std::string shown = fault.empty() ? settingsFile : std::string(settingsFile) + " (" + fault + ")";

@@ -1,6 +1,10 @@
 // The engine device and its handles, the driver-type mapping, and frame
 // rendering with the frame-rate measurement.
-#include "shell/system.h"
+#include "shell/engine.h"
+
+#include "shell/errors.h"
+#include "shell/folders.h"
+#include "shell/input.h"
 
 #ifdef _IRR_COMPILE_WITH_OPENGL_
 #include <GL/gl.h>

@@ -1,7 +1,10 @@
 // The early ends of the process (critical errors, the immediate quit) and
 // the restart that follows a change of video settings.
-#include "shell/platform.h"
-#include "shell/system.h"
+#include "shell/errors.h"
+
+#include "platform/platform.h"
+#include "shell/engine.h"
+#include "shell/folders.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,8 +2,10 @@
 // player's own files (config.xml, saves.dat, the last working settings,
 // screenshots) either beside it or, for an installed game, in a folder of
 // the player's own.
-#include "shell/platform.h"
-#include "shell/system.h"
+#include "shell/folders.h"
+
+#include "platform/platform.h"
+#include "shell/errors.h"
 
 #include <cstdio>
 #include <cstdlib>

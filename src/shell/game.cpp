@@ -1,7 +1,14 @@
 // Start-up, the game state loop and shutdown: the life of one run of the
 // program, from the banner to the quit or the restart.
-#include "shell/platform.h"
-#include "shell/system.h"
+#include "shell/loop.h"
+
+#include "loaders/loaders.h"
+#include "platform/platform.h"
+#include "shell/engine.h"
+#include "shell/errors.h"
+#include "shell/folders.h"
+#include "shell/gamestate.h"
+#include "shell/input.h"
 
 #include "menu/menu.h"
 #include "player/player.h"
@@ -127,17 +134,16 @@ static void activateGamepads() {
 }
 
 void system_loadGuiFont() {
-    if (!device->getFileSystem()->existFile("fontcourier.bmp"))
-        system_criticalErrorFormat("Can't find this file : %s", "fontcourier.bmp");
+    loader_requireFile("fontcourier.bmp");
     irr::gui::IGUISkin* skin = guiEnvironment->getSkin();
     // The engine reads a font file as XML before it takes it as a picture;
     // a file its XML reader would run off the end of, or a picture its BMP
     // loader would crash on, counts as a font that does not load, and the
     // skin keeps its own.
-    irr::io::IXMLReader* xmlCheck = system_createXMLReader("fontcourier.bmp");
+    irr::io::IXMLReader* xmlCheck = loader_createXMLReader("fontcourier.bmp");
     if (!xmlCheck) return;
     xmlCheck->drop();
-    if (!system_isLoadableBmp("fontcourier.bmp")) return;
+    if (!loader_isLoadableBmp("fontcourier.bmp")) return;
     font = guiEnvironment->getFont("fontcourier.bmp");
     if (font) skin->setFont(font);
 }

@@ -1,5 +1,5 @@
 // Entry point of Ambergrove: start-up, the game state loop, shutdown.
-#include "shell/system.h"
+#include "shell/loop.h"
 
 int main(int argc, char** argv) {
     system_startUp(argc, argv);

@@ -1,6 +1,8 @@
 // The event receiver: records keyboard, mouse and gamepad state for the
 // modules to poll once per frame, and lets every event through to the engine.
-#include "shell/system.h"
+#include "shell/input.h"
+
+#include "shell/engine.h"
 
 #include <algorithm>
 

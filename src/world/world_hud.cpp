@@ -3,7 +3,8 @@
 #include "world/world.h"
 
 #include "player/player.h"
-#include "shell/system.h"
+#include "shell/engine.h"
+#include "shell/gamestate.h"
 
 // Draws copies of an icon side by side from the left edge, as many as count
 // but never starting beyond the window's right edge.

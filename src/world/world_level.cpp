@@ -6,10 +6,14 @@
 #include "artifacts/artifacts.h"
 #include "effects/stuff.h"
 #include "level/level.h"
+#include "loaders/loaders.h"
 #include "player/player.h"
 #include "saves/saves.h"
 #include "settings/settings.h"
-#include "shell/system.h"
+#include "shell/engine.h"
+#include "shell/errors.h"
+#include "shell/gamestate.h"
+#include "shell/input.h"
 #include "sound/sound.h"
 
 #include <cstdio>
@@ -31,16 +35,9 @@ static void say(bool isQuiet, const char* text) {
     if (!isQuiet) std::fputs(text, stdout);
 }
 
-static void requireFile(const char* fileName) {
-    if (!device->getFileSystem()->existFile(fileName)) system_criticalErrorFormat("Can't find this file : %s", fileName);
-}
-
 // A picture the level cannot do without: missing or undecodable ends the game.
 static irr::video::ITexture* requireTexture(const char* fileName) {
-    requireFile(fileName);
-    irr::video::ITexture* texture = system_isLoadablePicture(fileName) ? driver->getTexture(fileName) : nullptr;
-    if (!texture) system_criticalErrorFormat("world : unable to load the image %s", fileName);
-    return texture;
+    return loader_requireTexture(fileName, "world : unable to load the image %s");
 }
 
 void world_preload(irr::gui::IGUIFont* guiFont) {

@@ -2,8 +2,10 @@
 // collision selector, and the ray test the player and the camera share.
 #include "world/world.h"
 
+#include "loaders/loaders.h"
 #include "settings/settings.h"
-#include "shell/system.h"
+#include "shell/engine.h"
+#include "shell/errors.h"
 
 irr::scene::IAnimatedMesh* worldMesh = nullptr;
 irr::scene::ISceneNode* worldNode = nullptr;
@@ -14,18 +16,16 @@ static bool lightSettingOn() { return settings_getIntValue("light") != 0; }
 irr::scene::ISceneNode* world_loadWorldMesh(const char* fileName) {
     // A level without a mesh file cannot be built; say so the way a missing file is reported.
     if (!fileName) system_criticalErrorFormat("Can't find this file : %s", "(none)");
-    if (!device->getFileSystem()->existFile(fileName)) system_criticalErrorFormat("Can't find this file : %s", fileName);
-    system_requireLoadableMesh(fileName);
-
-    worldMesh = sceneManager->getMesh(fileName);
-    irr::scene::IMesh* frame = worldMesh ? worldMesh->getMesh(0) : nullptr;
-    if (!frame) system_criticalErrorFormat("world_loadWorldMesh : can't load this file : %s", fileName);
+    static const char* const undecoded = "world_loadWorldMesh : can't load this file : %s";
+    worldMesh = loader_requireMesh(fileName, undecoded);
+    irr::scene::IMesh* frame = worldMesh->getMesh(0);
+    if (!frame) system_criticalErrorFormat(undecoded, fileName);
 
     sceneManager->getMeshManipulator()->setVertexColors(frame, irr::video::SColor(0xFFFFFFFF));
     frame->setMaterialFlag(irr::video::EMF_NORMALIZE_NORMALS, true);
 
     irr::scene::ISceneNode* node = sceneManager->addOctreeSceneNode(frame, nullptr, -1, 256);
-    if (!node) system_criticalErrorFormat("world_loadWorldMesh : can't load this file : %s", fileName);
+    if (!node) system_criticalErrorFormat(undecoded, fileName);
     node->setMaterialFlag(irr::video::EMF_NORMALIZE_NORMALS, true);
 
     // The same dim grey ambient whether the level is lit or not.

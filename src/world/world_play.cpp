@@ -6,7 +6,10 @@
 #include "effects/stuff.h"
 #include "level/level.h"
 #include "player/player.h"
-#include "shell/system.h"
+#include "shell/engine.h"
+#include "shell/errors.h"
+#include "shell/gamestate.h"
+#include "shell/input.h"
 #include "sound/sound.h"
 
 #include <cstdio>

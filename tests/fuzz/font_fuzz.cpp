@@ -5,13 +5,14 @@
 #include "fuzz_support.h"
 
 #include "effects/stuff.h"
-#include "shell/system.h"
+#include "loaders/loaders.h"
+#include "shell/engine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::enterWorkingFolder();
     fuzz::createSoftwareDevice();
     fuzz::writeInput("font.bmp", data, size);
-    if (!system_isLoadableBmp("font.bmp")) return 0;
+    if (!loader_isLoadableBmp("font.bmp")) return 0;
     irr::video::ITexture* texture = driver->getTexture("font.bmp");
     BalloonFont scanned;
     stuff_readFontPositions(scanned, texture);

@@ -3,7 +3,8 @@
 // which the linker then leaves out of the target.
 #include "fuzz_support.h"
 
-#include "shell/system.h"
+#include "shell/engine.h"
+#include "shell/errors.h"
 
 #include <dirent.h>
 #include <unistd.h>

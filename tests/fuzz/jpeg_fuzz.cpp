@@ -3,13 +3,14 @@
 // fault.
 #include "fuzz_support.h"
 
-#include "shell/system.h"
+#include "loaders/loaders.h"
+#include "shell/engine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::enterWorkingFolder();
     fuzz::createNullDevice();
     fuzz::writeInput("input.jpg", data, size);
-    if (!system_isLoadableJpg("input.jpg")) return 0;
+    if (!loader_isLoadableJpg("input.jpg")) return 0;
     irr::video::IImage* image = driver->createImageFromFile("input.jpg");
     if (image) image->drop();
     return 0;

@@ -8,7 +8,8 @@
 #include "artifacts/artifacts.h"
 #include "level/level.h"
 #include "settings/settings.h"
-#include "shell/system.h"
+#include "shell/engine.h"
+#include "shell/gamestate.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::enterWorkingFolder(AMBERGROVE_DATA_DIR);

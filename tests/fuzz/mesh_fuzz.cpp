@@ -3,14 +3,15 @@
 // the game does; the rest ends in the game's critical error.
 #include "fuzz_support.h"
 
-#include "shell/system.h"
+#include "loaders/loaders.h"
+#include "shell/engine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::enterWorkingFolder();
     fuzz::createNullDevice();
     fuzz::writeInput("input.3ds", data, size);
     try {
-        system_requireLoadableMesh("input.3ds");
+        loader_requireLoadableMesh("input.3ds");
     } catch (const fuzz::CriticalError&) {
         return 0;
     }

@@ -3,7 +3,7 @@
 // looked at, as the settings and level readers do.
 #include "fuzz_support.h"
 
-#include "shell/system.h"
+#include "loaders/loaders.h"
 
 #include <cwchar>
 
@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::createNullDevice();
     fuzz::writeInput("input.xml", data, size);
     XmlAttributeValues values;
-    irr::io::IXMLReader* reader = system_createXMLReader("input.xml", &values);
+    irr::io::IXMLReader* reader = loader_createXMLReader("input.xml", &values);
     if (!reader) return 0;
     size_t elements = 0;
     size_t characters = 0;

@@ -8,7 +8,7 @@
 #include "level/level.h"
 #include "player/player.h"
 #include "settings/settings.h"
-#include "shell/system.h"
+#include "shell/engine.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 // never a cut-off or mixed one.
 #include "fixtures.h"
 
+#include "loaders/loaders.h"
 #include "saves/saves.h"
 #include "settings/settings.h"
-#include "shell/system.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +47,7 @@ void recordGeneration(std::vector<int>& entries, int generation) {
 // the file is not one the game wrote whole.
 int settingsGeneration() {
     XmlAttributeValues values;
-    irr::io::IXMLReader* check = system_createXMLReader("config.xml", &values);
+    irr::io::IXMLReader* check = loader_createXMLReader("config.xml", &values);
     if (!check) return -1;
     check->drop();
     settings_create(4);

@@ -5,7 +5,8 @@
 // end with a critical error that names the file.
 #include "fixtures.h"
 
-#include "shell/system.h"
+#include "loaders/loaders.h"
+#include "shell/engine.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +57,7 @@ protected:
 
 TEST_F(DamagedFiles, TheCheckedTriangleLoads) {
     writeFile("good.3ds", TriangleMesh{}.file());
-    system_requireLoadableMesh("good.3ds");
+    loader_requireLoadableMesh("good.3ds");
     irr::scene::IAnimatedMesh* mesh = sceneManager->getMesh("good.3ds");
     ASSERT_NE(nullptr, mesh);
     EXPECT_NE(nullptr, mesh->getMesh(0));
@@ -98,7 +99,7 @@ TEST_F(DamagedFiles, MeshesOutsideTheirBoundsAreRefusedNamingTheFile) {
     };
     for (const Case& c : cases) {
         writeFile("bad.3ds", c.bytes);
-        EXPECT_EXIT(system_requireLoadableMesh("bad.3ds"), ExitedWithCode(1),
+        EXPECT_EXIT(loader_requireLoadableMesh("bad.3ds"), ExitedWithCode(1),
                     testing::Eq("CRITICAL ERROR : Can't load this file : bad.3ds\n"))
             << c.name;
     }
@@ -108,14 +109,14 @@ TEST_F(DamagedFiles, AMeshNamingADamagedPictureIsRefusedNamingThePicture) {
     TriangleMesh textured;
     textured.picture = "skin.bmp";
     writeFile("textured.3ds", textured.file());
-    system_requireLoadableMesh("textured.3ds");  // a picture that is not there leaves it untextured
+    loader_requireLoadableMesh("textured.3ds");  // a picture that is not there leaves it untextured
     writeFile("skin.bmp", crashingBmps().front().second);
-    EXPECT_EXIT(system_requireLoadableMesh("textured.3ds"), ExitedWithCode(1),
+    EXPECT_EXIT(loader_requireLoadableMesh("textured.3ds"), ExitedWithCode(1),
                 testing::Eq("CRITICAL ERROR : Can't load this file : skin.bmp\n"));
     textured.picture = "skin.jpg";
     writeFile("textured.3ds", textured.file());
     writeFile("skin.jpg", readFile(dataDir + "/intro.jpg").substr(0, 4000));
-    EXPECT_EXIT(system_requireLoadableMesh("textured.3ds"), ExitedWithCode(1),
+    EXPECT_EXIT(loader_requireLoadableMesh("textured.3ds"), ExitedWithCode(1),
                 testing::Eq("CRITICAL ERROR : Can't load this file : skin.jpg\n"));
 }
 
@@ -128,11 +129,11 @@ TEST_F(DamagedFiles, EveryGeneratedFileIsTakenAndItsDamagedCopiesRefused) {
         std::string path = std::filesystem::relative(entry.path(), dataDir).string();
         std::string extension = entry.path().extension().string();
         if (extension == ".3ds") {
-            EXPECT_EXIT((system_requireLoadableMesh(path.c_str()), std::exit(0)), ExitedWithCode(0), testing::Eq(""))
+            EXPECT_EXIT((loader_requireLoadableMesh(path.c_str()), std::exit(0)), ExitedWithCode(0), testing::Eq(""))
                 << path;
             ++meshes;
         } else if (extension == ".jpg" || extension == ".bmp") {
-            EXPECT_TRUE(system_isLoadablePicture(path.c_str())) << path;
+            EXPECT_TRUE(loader_isLoadablePicture(path.c_str())) << path;
             ++pictures;
         }
     }
@@ -144,11 +145,11 @@ TEST_F(DamagedFiles, EveryGeneratedFileIsTakenAndItsDamagedCopiesRefused) {
     std::string jpeg = readFile(dataDir + "/intro.jpg");
     for (double fraction : {0.0, 0.01, 0.25, 0.5, 0.9, 0.999}) {
         writeFile("cut.3ds", mesh.substr(0, static_cast<size_t>(mesh.size() * fraction)));
-        EXPECT_EXIT(system_requireLoadableMesh("cut.3ds"), ExitedWithCode(1),
+        EXPECT_EXIT(loader_requireLoadableMesh("cut.3ds"), ExitedWithCode(1),
                     testing::Eq("CRITICAL ERROR : Can't load this file : cut.3ds\n"))
             << fraction;
         writeFile("cut.jpg", jpeg.substr(0, static_cast<size_t>(jpeg.size() * fraction)));
-        EXPECT_FALSE(system_isLoadableJpg("cut.jpg")) << fraction;
+        EXPECT_FALSE(loader_isLoadableJpg("cut.jpg")) << fraction;
     }
 }
 
@@ -174,7 +175,7 @@ TEST_F(DamagedFiles, AOneScanPictureMustEndAfterItsScan) {
     };
     for (const Case& c : cases) {
         writeFile("scan.jpg", c.bytes);
-        EXPECT_EQ(c.loadable, system_isLoadableJpg("scan.jpg")) << c.what;
+        EXPECT_EQ(c.loadable, loader_isLoadableJpg("scan.jpg")) << c.what;
     }
 }
 

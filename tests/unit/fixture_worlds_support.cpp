@@ -2,7 +2,7 @@
 #include "fixture_worlds.h"
 
 #include "fixtures.h"
-#include "shell/system.h"
+#include "shell/engine.h"
 #include "world/world.h"
 
 using namespace irr;

@@ -2,7 +2,8 @@
 #include "fixtures.h"
 
 #include "settings/settings.h"
-#include "shell/system.h"
+#include "shell/engine.h"
+#include "shell/input.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,7 +3,8 @@
 // and the right stick's look in the player's update.
 #include "fixtures.h"
 
-#include "shell/system.h"
+#include "shell/engine.h"
+#include "shell/input.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,8 @@
 
 #include "level/level.h"
 #include "settings/settings.h"
-#include "shell/system.h"
+#include "shell/engine.h"
+#include "shell/gamestate.h"
 
 #include <gtest/gtest.h>
 

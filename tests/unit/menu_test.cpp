@@ -6,7 +6,9 @@
 
 #include "menu/menu.h"
 #include "settings/settings.h"
-#include "shell/system.h"
+#include "shell/engine.h"
+#include "shell/gamestate.h"
+#include "shell/input.h"
 #include "sound/sound.h"
 
 #include <AL/al.h>

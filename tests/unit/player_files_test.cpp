@@ -5,7 +5,9 @@
 
 #include "saves/saves.h"
 #include "settings/settings.h"
-#include "shell/system.h"
+#include "shell/engine.h"
+#include "shell/folders.h"
+#include "shell/input.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

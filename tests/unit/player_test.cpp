@@ -8,7 +8,8 @@
 
 #include "player/player.h"
 #include "settings/settings.h"
-#include "shell/system.h"
+#include "shell/engine.h"
+#include "shell/input.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>

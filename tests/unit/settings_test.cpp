@@ -3,7 +3,7 @@
 #include "fixtures.h"
 
 #include "settings/settings.h"
-#include "shell/system.h"
+
 
 #include <gtest/gtest.h>
 

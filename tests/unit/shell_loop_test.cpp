@@ -8,7 +8,10 @@
 #include "menu/menu.h"
 #include "saves/saves.h"
 #include "settings/settings.h"
-#include "shell/system.h"
+#include "shell/engine.h"
+#include "shell/gamestate.h"
+#include "shell/input.h"
+#include "shell/loop.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,12 @@
 // going back to the system, and the restart.
 #include "fixtures.h"
 
-#include "shell/platform.h"
-#include "shell/system.h"
+#include "loaders/loaders.h"
+#include "platform/platform.h"
+#include "shell/engine.h"
+#include "shell/errors.h"
+#include "shell/input.h"
+#include "shell/loop.h"
 
 #include <gtest/gtest.h>
 
@@ -350,7 +354,7 @@ TEST_F(BmpCheck, PassesWhatTheEngineReadsSafelyAndNothingElse) {
         // A fresh name each time: the engine caches textures by name.
         std::string name = "picture" + std::to_string(i) + ".bmp";
         writeFile(name, c.bytes);
-        EXPECT_EQ(system_isLoadableBmp(name.c_str()), c.loadable);
+        EXPECT_EQ(loader_isLoadableBmp(name.c_str()), c.loadable);
         if (!c.loadable) continue;
         irr::video::IImage* image = driver->createImageFromFile(name.c_str());
         ASSERT_NE(image, nullptr) << "the engine does not read what passed the check";
@@ -360,8 +364,8 @@ TEST_F(BmpCheck, PassesWhatTheEngineReadsSafelyAndNothingElse) {
         image->drop();
     }
     std::filesystem::create_directory("folder.bmp");
-    EXPECT_FALSE(system_isLoadableBmp("folder.bmp"));
-    EXPECT_FALSE(system_isLoadableBmp("missing.bmp"));
+    EXPECT_FALSE(loader_isLoadableBmp("folder.bmp"));
+    EXPECT_FALSE(loader_isLoadableBmp("missing.bmp"));
 }
 
 TEST_F(BmpCheck, PassesEveryGeneratedPicture) {
@@ -369,7 +373,7 @@ TEST_F(BmpCheck, PassesEveryGeneratedPicture) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(AMBERGROVE_DATA_DIR)) {
         if (entry.path().extension() != ".bmp") continue;
         ++pictures;
-        EXPECT_TRUE(system_isLoadableBmp(entry.path().string().c_str())) << entry.path();
+        EXPECT_TRUE(loader_isLoadableBmp(entry.path().string().c_str())) << entry.path();
     }
     EXPECT_GT(pictures, 5);
 }

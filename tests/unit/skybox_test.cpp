@@ -3,7 +3,7 @@
 #include "fixtures.h"
 
 #include "effects/stuff.h"
-#include "shell/system.h"
+#include "shell/engine.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,8 @@
 #include "fixtures.h"
 
 #include "player/player.h"
-#include "shell/system.h"
+#include "shell/engine.h"
+#include "shell/gamestate.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>

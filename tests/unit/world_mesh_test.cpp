@@ -5,7 +5,7 @@
 #include "fixtures.h"
 
 #include "settings/settings.h"
-#include "shell/system.h"
+#include "shell/engine.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,9 @@
 #include "level/level.h"
 #include "player/player.h"
 #include "settings/settings.h"
-#include "shell/system.h"
+#include "shell/engine.h"
+#include "shell/gamestate.h"
+#include "shell/input.h"
 #include "world/world.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,8 @@
 // and a level element must have an end tag.
 #include "level_scan.h"
 
-#include "shell/system.h"
+#include "loaders/loaders.h"
+#include "shell/engine.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,7 +41,7 @@ int levelNumber(const std::string& name) {
 
 std::map<int, LevelEntry> readLevels(std::vector<std::string>& fileProblems) {
     std::map<int, LevelEntry> levels;
-    irr::io::IXMLReader* xml = system_createXMLReader("data.xml");
+    irr::io::IXMLReader* xml = loader_createXMLReader("data.xml");
     if (!xml) {
         fileProblems.push_back("data.xml: missing or damaged");
         return levels;

@@ -6,7 +6,7 @@
 // of one scan must end right after it: the library reads what follows only
 // once the loader holds the decoded rows, and the loader drops them
 // without freeing them when that read fails.
-#include "shell/system.h"
+#include "loaders/loaders.h"
 
 #include <cstdint>
 
@@ -38,9 +38,9 @@ bool saneFrame(const unsigned char* header, size_t length) {
 
 }  // namespace
 
-bool system_isLoadableJpg(const char* fileName) {
+bool loader_isLoadableJpg(const char* fileName) {
     std::vector<unsigned char> bytes;
-    if (!system_readWholeFile(fileName, largestJpegFile, bytes)) return false;
+    if (!loader_readWholeFile(fileName, largestJpegFile, bytes)) return false;
     const size_t size = bytes.size();
     if (size < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) return false;
     bool frame = false, scan = false;

@@ -8,7 +8,8 @@
 // the reader loses the last character of some values (see system.h), and for
 // a refused file says where its text stops making sense, so that whoever
 // edits it can find the fault.
-#include "shell/system.h"
+#include "loaders/loaders.h"
+#include "shell/engine.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -211,13 +212,13 @@ static std::string unreadableFault(const char* fileName) {
     return "cannot be read";
 }
 
-irr::io::IXMLReader* system_createXMLReader(const char* fileName, XmlAttributeValues* attributeValues,
+irr::io::IXMLReader* loader_createXMLReader(const char* fileName, XmlAttributeValues* attributeValues,
                                             std::string* fault) {
     std::vector<unsigned char> bytes;
     std::vector<uint32_t> characters;
     if (attributeValues) attributeValues->clear();
     if (fault) fault->clear();
-    if (!system_readWholeFile(fileName, largestXmlFile, bytes)) {
+    if (!loader_readWholeFile(fileName, largestXmlFile, bytes)) {
         if (fault) *fault = unreadableFault(fileName);
         return nullptr;
     }

@@ -1,5 +1,5 @@
 // The few calls that differ between Linux and Windows.
-#include "shell/platform.h"
+#include "platform/platform.h"
 
 #include <cerrno>
 #include <cstdio>

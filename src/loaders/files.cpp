@@ -1,9 +1,10 @@
 // Whole-file reads through the engine's file system, bounded by a size the
 // caller can live with: the engine reports a folder opened as a file with a
 // huge size, and a buffer sized from that would not fit in memory.
-#include "shell/system.h"
+#include "loaders/loaders.h"
+#include "shell/engine.h"
 
-bool system_readWholeFile(const char* fileName, size_t maxSize, std::vector<unsigned char>& bytes) {
+bool loader_readWholeFile(const char* fileName, size_t maxSize, std::vector<unsigned char>& bytes) {
     bytes.clear();
     irr::io::IReadFile* file = device->getFileSystem()->createAndOpenFile(fileName);
     if (!file) return false;

@@ -3,7 +3,7 @@
 // width and height (wrapping round on huge ones), reads palette entries by
 // pixel value, and its run-length decoders write and read wherever the
 // codes lead. This walks the same steps with bounds, on the file's bytes.
-#include "shell/system.h"
+#include "loaders/loaders.h"
 
 #include <cstdint>
 
@@ -132,9 +132,9 @@ bool indicesInsidePalette(const PixelData& data, uint32_t width, uint32_t bitsPe
 
 }  // namespace
 
-bool system_isLoadableBmp(const char* fileName) {
+bool loader_isLoadableBmp(const char* fileName) {
     std::vector<unsigned char> bytes;
-    if (!system_readWholeFile(fileName, largestBmpFile, bytes) || bytes.size() < headerSize) return false;
+    if (!loader_readWholeFile(fileName, largestBmpFile, bytes) || bytes.size() < headerSize) return false;
     if (bytes[0] != 'B' || bytes[1] != 'M') return false;  // the engine would hand it to another loader
     uint32_t dataOffset = readU32(bytes, 10);
     uint32_t width = readU32(bytes, 18);

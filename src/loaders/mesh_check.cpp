@@ -9,7 +9,9 @@
 // field must hold exactly those fields: the loader goes on right after the
 // last one it read, not at the chunk's end, and takes whatever follows for
 // the next chunk (a length below six there loops it for ever).
-#include "shell/system.h"
+#include "loaders/loaders.h"
+#include "shell/engine.h"
+#include "shell/errors.h"
 
 #include <cctype>
 #include <cstdint>
@@ -162,7 +164,7 @@ bool Walk::chunk(uint16_t id, size_t begin, size_t end, int depth) {
 bool Walk::picture(size_t begin, size_t end) {
     std::string name(reinterpret_cast<const char*>(&bytes[begin]), nameEnd(begin, end) - begin - 1);
     if (name.empty() || !device->getFileSystem()->existFile(name.c_str())) return true;
-    if (system_isLoadablePicture(name.c_str())) return true;
+    if (loader_isLoadablePicture(name.c_str())) return true;
     if (picturesLoadable) damagedPicture = name;
     picturesLoadable = false;
     return true;
@@ -170,16 +172,16 @@ bool Walk::picture(size_t begin, size_t end) {
 
 }  // namespace
 
-bool system_isLoadablePicture(const char* fileName) {
+bool loader_isLoadablePicture(const char* fileName) {
     // A picture the driver holds already passed when it was loaded, and the
     // driver hands out what it holds without reading the file again.
     if (driver && device && driver->findTexture(device->getFileSystem()->getAbsolutePath(fileName))) return true;
     std::string name = fileName;
     std::string extension = name.size() >= 4 ? name.substr(name.size() - 4) : "";
     for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (extension == ".bmp") return system_isLoadableBmp(fileName);
+    if (extension == ".bmp") return loader_isLoadableBmp(fileName);
     if (extension == ".jpg" || (name.size() >= 5 && name.substr(name.size() - 5) == ".jpeg"))
-        return system_isLoadableJpg(fileName);
+        return loader_isLoadableJpg(fileName);
     return true;
 }
 
@@ -190,18 +192,18 @@ static bool meshLoads(const char* fileName, std::string& failing) {
     if (sceneManager->getMeshCache()->getMeshByName(fileName)) return true;
     std::vector<unsigned char> bytes;
     Walk walk(bytes);
-    bool whole = system_readWholeFile(fileName, largestMeshFile, bytes) && bytes.size() >= 6 &&
+    bool whole = loader_readWholeFile(fileName, largestMeshFile, bytes) && bytes.size() >= 6 &&
                  walk.u16(0) == MAIN && walk.chunks(0, bytes.size(), 0);
     failing = whole ? walk.damagedPicture : fileName;
     return whole && walk.picturesLoadable;
 }
 
-bool system_isLoadableMesh(const char* fileName) {
+bool loader_isLoadableMesh(const char* fileName) {
     std::string failing;
     return meshLoads(fileName, failing);
 }
 
-void system_requireLoadableMesh(const char* fileName) {
+void loader_requireLoadableMesh(const char* fileName) {
     std::string failing;
     if (!meshLoads(fileName, failing)) system_criticalErrorFormat("Can't load this file : %s", failing.c_str());
 }
