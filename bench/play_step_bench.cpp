@@ -111,11 +111,7 @@ void startEngine() {
     screenWidth = 800;
     screenHeight = 600;
     settings_create(100);
-    for (const char* key : {"language", "light", "shadows", "meshPlayerMode"}) settings_setIntValue(key, 0);
-    settings_setIntValue("isRelease", 1);
-    settings_setIntValue("activeCameraCollision", 1);
-    settings_setDoubleValue("rotationSpeedX", 1.0);
-    settings_setDoubleValue("rotationSpeedY", 1.0);
+    settings_setShippedValues();
     fps = 1000 / stepMs;
     world_preload(nullptr);
 }

@@ -49,7 +49,7 @@ Artifact* artifact_create(const char* meshFile, Artifact* artifact, irr::core::v
     if (!artifact->node) system_criticalErrorFormat(undecoded, meshFile);
     irr::scene::IMeshSceneNode* node = artifact->node;
 
-    node->setMaterialFlag(irr::video::EMF_LIGHTING, settings_getIntValue("light") != 0);
+    node->setMaterialFlag(irr::video::EMF_LIGHTING, settings_isOn(SETTING_LIGHT));
     node->setMaterialType(isSemiTransp ? irr::video::EMT_TRANSPARENT_ADD_COLOR : irr::video::EMT_SOLID);
 
     irr::core::vector3df extent = node->getBoundingBox().getExtent();

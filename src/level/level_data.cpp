@@ -148,7 +148,7 @@ static void buildLight(const DataScan& scan, bool verbose) {
         data_readDoubleAttribute(reader, i, position[2], "posZ");
         data_readDoubleAttribute(reader, i, intensity, "intensity");
     }
-    if (settings_getIntValue("light") == 0) return;
+    if (!settings_isOn(SETTING_LIGHT)) return;
 
     if (verbose)
         std::printf("  Adding light %lf at (%lf,%lf,%lf)...\n", intensity, position[0], position[1], position[2]);
@@ -165,7 +165,7 @@ static void buildLight(const DataScan& scan, bool verbose) {
 }
 
 LevelDescription& data_readLevel(LevelDescription& description) {
-    bool verbose = settings_getIntValue("isRelease") == 0;
+    bool verbose = !settings_isOn(SETTING_IS_RELEASE);
     if (verbose) std::printf("  Opening xml file...\n");
     char levelName[32];
     std::snprintf(levelName, sizeof levelName, "level%d", currentLevel);

@@ -131,32 +131,32 @@ static void drawOptionsScreen() {
 
     // Read every frame, so a click shows its effect in the next frame.
     core::stringw resolution = pick("Resolution graphique :", "Graphic resolution :");
-    resolution += settings_getIntValue("windowSizeX");
+    resolution += settings_get(SETTING_WINDOW_SIZE_X);
     resolution += "x";
-    resolution += settings_getIntValue("windowSizeY");
+    resolution += settings_get(SETTING_WINDOW_SIZE_Y);
     drawLine(3, column, resolution);
 
-    drawLine(4, column, settings_getIntValue("isFullscreen") != 0 ? pick("Mode plein ecran", "Fullscreen mode")
+    drawLine(4, column, settings_isOn(SETTING_IS_FULLSCREEN) ? pick("Mode plein ecran", "Fullscreen mode")
                                                                   : pick("Mode fenetre", "Windowed mode"));
 
     core::stringw depth = pick("Qualite couleur :", "Color depth :");
-    depth += settings_getIntValue("displayBits");
+    depth += settings_get(SETTING_DISPLAY_BITS);
     drawLine(5, column, depth);
 
-    drawLine(6, column, settings_getIntValue("light") != 0
+    drawLine(6, column, settings_isOn(SETTING_LIGHT)
                             ? pick("Nuit (effets de lumieres)", "Night (lights effects)")
                             : pick("Jour (pas d'effets de lumiere)", "Day (no lights effects)"));
 
     // Each language is named in its own tongue, whatever the menu speaks.
-    drawLine(7, column, core::stringw(settings_getIntValue("language") != 0 ? "Langue francaise" : "English language"));
+    drawLine(7, column, core::stringw(settings_isOn(SETTING_LANGUAGE) ? "Langue francaise" : "English language"));
 
-    drawLine(8, column, driverLabel(settings_getIntValue("driverType")));
+    drawLine(8, column, driverLabel(settings_get(SETTING_DRIVER_TYPE)));
 
-    drawLine(9, column, settings_getIntValue("createMipMap") != 0
+    drawLine(9, column, settings_isOn(SETTING_CREATE_MIP_MAP)
                             ? pick("Generation de textures MipMap", "MipMapping activated")
                             : pick("Pas de generation de textures MipMap", "MipMapping unactivated"));
 
-    drawLine(10, column, playerLabel(settings_getIntValue("meshPlayerMode")));
+    drawLine(10, column, playerLabel(settings_get(SETTING_MESH_PLAYER_MODE)));
     menuLineCount = 9;
 }
 

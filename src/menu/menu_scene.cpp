@@ -35,7 +35,7 @@ int menuNextState = 0;
 int levelRegistered = -1;
 int lifesRegistered = -1;
 
-static bool quietConsole() { return settings_getIntValue("isRelease") != 0; }
+static bool quietConsole() { return settings_isOn(SETTING_IS_RELEASE); }
 
 // The drawing needs every texture's size, so a file that exists but does
 // not decode ends the program here rather than later in a frame. A picture
@@ -89,7 +89,7 @@ void menu_load() {
     menuScroll = 0;
 
     bool quiet = quietConsole();
-    menuFrench = settings_getIntValue("language") != 0;
+    menuFrench = settings_isOn(SETTING_LANGUAGE);
 
     const char* meshFile = "mainmenu.3ds";
     if (!quiet) {
@@ -99,7 +99,7 @@ void menu_load() {
     scene::IAnimatedMesh* mesh = loader_requireMesh(meshFile, "menu_load : unable to load the mesh %s");
     scene::IMeshSceneNode* node = sceneManager->addOctreeSceneNode(mesh->getMesh(0, 255, -1, -1), nullptr, -1, 256);
     node->setVisible(true);
-    node->setMaterialFlag(video::EMF_LIGHTING, settings_getIntValue("light") != 0);
+    node->setMaterialFlag(video::EMF_LIGHTING, settings_isOn(SETTING_LIGHT));
     // Without this the one light leaves white glare spots on the mesh.
     for (u32 i = 0; i < node->getMaterialCount(); ++i) node->getMaterial(i).SpecularColor = video::SColor(0, 0, 0, 0);
 
@@ -107,7 +107,7 @@ void menu_load() {
                                     video::SColorf(1.0f, 1.0f, 1.0f, 1.0f), 100.0f, -1);
 
     if (!quiet) std::printf(" Loading skybox...\n");
-    stuff_createSkyBox("sunny", settings_getIntValue("light") != 0 ? "skybox/night" : "skybox/day");
+    stuff_createSkyBox("sunny", settings_isOn(SETTING_LIGHT) ? "skybox/night" : "skybox/day");
 
     if (!quiet) std::printf(" Loading camera ...\n");
     scene::ICameraSceneNode* camera =

@@ -25,31 +25,31 @@ static const ResolutionStep resolutionCycle[] = {
 };
 
 static void cycleResolution() {
-    int height = settings_getIntValue("windowSizeY");
+    int height = settings_get(SETTING_WINDOW_SIZE_Y);
     for (const ResolutionStep& step : resolutionCycle) {
         if (step.fromHeight == height) {
-            settings_setIntValue("windowSizeX", step.width);
-            settings_setIntValue("windowSizeY", step.height);
+            settings_set(SETTING_WINDOW_SIZE_X, step.width);
+            settings_set(SETTING_WINDOW_SIZE_Y, step.height);
             return;
         }
     }
     // A size typed into config.xml by hand stays until the user fixes it there.
 }
 
-static void toggleSetting(const char* key) { settings_setIntValue(key, settings_getIntValue(key) == 0 ? 1 : 0); }
+static void toggleSetting(IntSetting setting) { settings_set(setting, settings_isOn(setting) ? 0 : 1); }
 
-static void cycleDisplayBits() { settings_setIntValue("displayBits", settings_getIntValue("displayBits") == 16 ? 32 : 16); }
+static void cycleDisplayBits() { settings_set(SETTING_DISPLAY_BITS, settings_get(SETTING_DISPLAY_BITS) == 16 ? 32 : 16); }
 
 // OpenGL, then Direct3D 9 where there is one, then the engine's own software
 // renderer; anything else starts the cycle again at OpenGL.
 static void cycleDriverType() {
-    int driverType = settings_getIntValue("driverType");
-    settings_setIntValue("driverType", driverType == 2 ? 6 : driverType == 6 ? 7 : 2);
+    int driverType = settings_get(SETTING_DRIVER_TYPE);
+    settings_set(SETTING_DRIVER_TYPE, driverType == 2 ? 6 : driverType == 6 ? 7 : 2);
 }
 
 static void cycleMeshPlayerMode() {
-    int mode = settings_getIntValue("meshPlayerMode");
-    settings_setIntValue("meshPlayerMode", mode == 0 ? 1 : mode == 1 ? 2 : 0);
+    int mode = settings_get(SETTING_MESH_PLAYER_MODE);
+    settings_set(SETTING_MESH_PLAYER_MODE, mode == 0 ? 1 : mode == 1 ? 2 : 0);
 }
 
 static void goToScreen(int screen) {
@@ -95,12 +95,12 @@ void menu_activateItem(int line) {
                     menuNextState = GAMESTATE_RESTART;
                     break;
                 case 3: cycleResolution(); break;
-                case 4: toggleSetting("isFullscreen"); break;
+                case 4: toggleSetting(SETTING_IS_FULLSCREEN); break;
                 case 5: cycleDisplayBits(); break;
-                case 6: toggleSetting("light"); break;
-                case 7: toggleSetting("language"); break;
+                case 6: toggleSetting(SETTING_LIGHT); break;
+                case 7: toggleSetting(SETTING_LANGUAGE); break;
                 case 8: cycleDriverType(); break;
-                case 9: toggleSetting("createMipMap"); break;
+                case 9: toggleSetting(SETTING_CREATE_MIP_MAP); break;
                 case 10: cycleMeshPlayerMode(); break;
                 default: return;
             }

@@ -60,8 +60,8 @@ void player_meshFilesForMode(int mode, const char* files[4]) {
 }
 
 void player_loadMeshAhead(int index) {
-    const int mode = settings_getIntValueOr("meshPlayerMode", -1);
-    if (index < 0 || index > 3 || mode < 0) return;
+    if (index < 0 || index > 3 || !settings_has(SETTING_MESH_PLAYER_MODE)) return;
+    const int mode = settings_get(SETTING_MESH_PLAYER_MODE);
     const char* files[4];
     player_meshFilesForMode(mode, files);
     // A missing or damaged mesh is left for the level start to report.

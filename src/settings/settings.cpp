@@ -13,83 +13,57 @@
 #include <cstring>
 #include <string>
 
-Setting* settings = nullptr;
-int settingsCount = 0;
-int settingsCapacity = 0;
+std::vector<Setting> settings;
 
 static const char* const settingsFile = "config.xml";
 
-static char* copyText(const char* text) {
-    size_t length = std::strlen(text) + 1;
-    char* copy = static_cast<char*>(std::malloc(length));
-    std::memcpy(copy, text, length);
-    return copy;
-}
-
 void settings_create(int capacity) {
-    // A store made again starts empty and the old one is not lost.
-    settings_release();
-    settingsCapacity = capacity > 1 ? capacity : 2;
-    settingsCount = 0;
-    settings = static_cast<Setting*>(std::calloc(static_cast<size_t>(settingsCapacity), sizeof(Setting)));
+    settings.clear();
+    settings.reserve(static_cast<size_t>(capacity > 1 ? capacity : 2));
 }
 
 void settings_release() {
-    for (int i = 0; i < settingsCount; ++i) {
-        std::free(settings[i].name);
-        if (settings[i].type == SETTING_STRING) std::free(settings[i].value.stringValue);
-    }
-    std::free(settings);
-    settings = nullptr;
-    settingsCount = settingsCapacity = 0;
+    settings.clear();
+    settings.shrink_to_fit();
 }
 
 static Setting* findSetting(const char* key) {
-    for (int i = 0; i < settingsCount; ++i)
-        if (std::strcmp(settings[i].name, key) == 0) return &settings[i];
+    for (Setting& setting : settings)
+        if (setting.name == key) return &setting;
     return nullptr;
 }
 
-// Finds the key or appends it; either way the old string value is released
-// and the caller stores the new type and value.
-static Setting* settingForWriting(const char* key) {
+// Finds the key or appends it (a key keeps the place of its first
+// insertion); the caller stores the new type and value.
+static Setting& settingForWriting(const char* key) {
     Setting* found = findSetting(key);
-    if (found) {
-        if (found->type == SETTING_STRING) std::free(found->value.stringValue);
-        return found;
-    }
-    Setting* added = &settings[settingsCount];
-    added->name = copyText(key);
-    ++settingsCount;
-    if (settingsCount == settingsCapacity) {
-        // Keep one free slot at all times; the array may move.
-        settingsCapacity *= 2;
-        settings = static_cast<Setting*>(std::realloc(settings, sizeof(Setting) * static_cast<size_t>(settingsCapacity)));
-        return &settings[settingsCount - 1];
-    }
-    return added;
+    if (found) return *found;
+    settings.push_back(Setting{key, SETTING_INT, 0, 0.0, std::string()});
+    return settings.back();
 }
 
 void settings_setIntValue(const char* key, int value) {
-    Setting* setting = settingForWriting(key);
-    setting->type = SETTING_INT;
-    setting->value.intValue = value;
+    Setting& setting = settingForWriting(key);
+    setting.type = SETTING_INT;
+    setting.intValue = value;
+    setting.stringValue.clear();
 }
 
 void settings_setDoubleValue(const char* key, double value) {
-    Setting* setting = settingForWriting(key);
-    setting->type = SETTING_DOUBLE;
-    setting->value.doubleValue = value;
+    Setting& setting = settingForWriting(key);
+    setting.type = SETTING_DOUBLE;
+    setting.doubleValue = value;
+    setting.stringValue.clear();
 }
 
 void settings_setStringValue(const char* key, const char* value) {
-    char* text = copyText(value);
-    Setting* setting = settingForWriting(key);
-    setting->type = SETTING_STRING;
-    setting->value.stringValue = text;
+    std::string text = value;  // value may be the store's own text
+    Setting& setting = settingForWriting(key);
+    setting.type = SETTING_STRING;
+    setting.stringValue = std::move(text);
 }
 
-static const Setting& typedSetting(const char* key, int type, const char* notFound, const char* wrongType) {
+static const Setting& typedSetting(const char* key, SettingType type, const char* notFound, const char* wrongType) {
     const Setting* setting = findSetting(key);
     if (!setting) system_criticalErrorFormat(notFound, key);
     if (setting->type != type) system_criticalErrorFormat(wrongType, key);
@@ -99,24 +73,26 @@ static const Setting& typedSetting(const char* key, int type, const char* notFou
 int settings_getIntValue(const char* key) {
     return typedSetting(key, SETTING_INT, "settings_getIntValue : setting %s not found",
                         "settings_getIntValue : setting %s is not an int")
-        .value.intValue;
+        .intValue;
 }
 
 double settings_getDoubleValue(const char* key) {
     return typedSetting(key, SETTING_DOUBLE, "settings_getDoubleValue : setting %s not found",
                         "settings_getDoubleValue : setting %s is not a double")
-        .value.doubleValue;
+        .doubleValue;
 }
 
 const char* settings_getStringValue(const char* key) {
     return typedSetting(key, SETTING_STRING, "settings_getStringValue : setting %s not found",
                         "settings_getStringValue : setting %s is not a char *")
-        .value.stringValue;
+        .stringValue.c_str();
 }
 
 int settings_getIntValueOr(const char* key, int fallback) {
     return findSetting(key) ? settings_getIntValue(key) : fallback;
 }
+
+bool settings_has(IntSetting setting) { return findSetting(settings_info(setting).key) != nullptr; }
 
 // The reader's wide text to our 8-bit text: the low byte of each character.
 static std::string narrowText(const wchar_t* text) {
@@ -167,7 +143,7 @@ void settings_readFile() {
 }
 
 // One attribute line of a group: key="value".
-static void appendEntry(std::string& out, const char* key, const std::string& value) {
+static void appendEntry(std::string& out, const std::string& key, const std::string& value) {
     out += "\t\t\t";
     out += key;
     out += "=\"";
@@ -177,15 +153,15 @@ static void appendEntry(std::string& out, const char* key, const std::string& va
 
 // Text as an XML attribute value: the four characters that would end or
 // break the value become entity references, which the reader turns back.
-static std::string escapedText(const char* text) {
+static std::string escapedText(const std::string& text) {
     std::string escaped;
-    for (; *text; ++text) {
-        switch (*text) {
+    for (char c : text) {
+        switch (c) {
             case '&': escaped += "&amp;"; break;
             case '<': escaped += "&lt;"; break;
             case '>': escaped += "&gt;"; break;
             case '"': escaped += "&quot;"; break;
-            default: escaped += *text;
+            default: escaped += c;
         }
     }
     return escaped;
@@ -195,21 +171,21 @@ void settings_writeFile() {
     std::printf("Writing settings in file %s\n", settingsFile);
     std::string out = "<?xml version=\"1.0\"?>\r\n\t<config>\r\n\t\t<!-- This is the config file of the application -->\r\n\t\t<int \r\n";
     char number[400];  // room for any double in fixed notation
-    for (int i = 0; i < settingsCount; ++i) {
-        if (settings[i].type != SETTING_INT) continue;
-        std::snprintf(number, sizeof number, "%d", settings[i].value.intValue);
-        appendEntry(out, settings[i].name, number);
+    for (const Setting& setting : settings) {
+        if (setting.type != SETTING_INT) continue;
+        std::snprintf(number, sizeof number, "%d", setting.intValue);
+        appendEntry(out, setting.name, number);
     }
     out += "\t\t/>\r\n\t<double\r\n";
-    for (int i = 0; i < settingsCount; ++i) {
-        if (settings[i].type != SETTING_DOUBLE) continue;
-        std::snprintf(number, sizeof number, "%lf", settings[i].value.doubleValue);
-        appendEntry(out, settings[i].name, number);
+    for (const Setting& setting : settings) {
+        if (setting.type != SETTING_DOUBLE) continue;
+        std::snprintf(number, sizeof number, "%lf", setting.doubleValue);
+        appendEntry(out, setting.name, number);
     }
     out += "\t\t/>\r\n\t<string\r\n";
-    for (int i = 0; i < settingsCount; ++i) {
-        if (settings[i].type != SETTING_STRING) continue;
-        appendEntry(out, settings[i].name, escapedText(settings[i].value.stringValue));
+    for (const Setting& setting : settings) {
+        if (setting.type != SETTING_STRING) continue;
+        appendEntry(out, setting.name, escapedText(setting.stringValue));
     }
     out += "\t\t/>\r\n\t</config>\r\n";
 

@@ -28,41 +28,38 @@ int currentLives = 0;
 
 static const char* const bannerText = "Ambergrove";
 
-static bool quiet() { return settings_getIntValue("isRelease") != 0; }
+static bool quiet() { return settings_isOn(SETTING_IS_RELEASE); }
 
 // Reads config.xml through a null device: the file system and the XML
 // reader are the engine's, and the real video settings are not known yet.
 static void readSettingsWithThrowAwayDevice() {
     device = irr::createDevice(irr::video::EDT_NULL, irr::core::dimension2d<irr::u32>(640, 480), 16, true, false,
                                false, nullptr);
-    if (!settings) settings_create(100);
     settings_readFile();
     device->drop();
     device = nullptr;
 }
 
-// The largest frame the drivers draw; X itself makes no window of 0 pixels.
-static const int largestWindowSide = 16384;
-
 // A window side from the settings, refused before the engine tries to open
 // a window it cannot have (an X error for 0, a crash for a huge size).
-static int windowSide(const char* key) {
-    int side = settings_getIntValue(key);
-    if (side < 1 || side > largestWindowSide)
-        system_criticalErrorFormat("config.xml : %s must be a window size from 1 to 16384 pixels", key);
+static int windowSide(IntSetting setting) {
+    int side = settings_get(setting);
+    const SettingInfo& info = settings_info(setting);
+    if (side < info.least || side > info.most)
+        system_criticalErrorFormat("config.xml : %s must be a window size from 1 to 16384 pixels", info.key);
     return side;
 }
 
 // False when the engine cannot open a window with the settings.
 static bool openDeviceFromSettings() {
-    irr::core::stringw caption = settings_getStringValue("applicationTitle");
-    irr::video::E_DRIVER_TYPE driverType = system_GetDriverType(settings_getIntValue("driverType"));
-    bool mipMaps = settings_getIntValue("createMipMap") != 0;
-    bool shadows = settings_getIntValue("shadows") != 0;
-    int bits = settings_getIntValue("displayBits");
-    bool fullscreen = settings_getIntValue("isFullscreen") != 0;
-    int height = windowSide("windowSizeY");
-    int width = windowSide("windowSizeX");
+    irr::core::stringw caption = settings_get(SETTING_APPLICATION_TITLE);
+    irr::video::E_DRIVER_TYPE driverType = system_GetDriverType(settings_get(SETTING_DRIVER_TYPE));
+    bool mipMaps = settings_isOn(SETTING_CREATE_MIP_MAP);
+    bool shadows = settings_isOn(SETTING_SHADOWS);
+    int bits = settings_get(SETTING_DISPLAY_BITS);
+    bool fullscreen = settings_isOn(SETTING_IS_FULLSCREEN);
+    int height = windowSide(SETTING_WINDOW_SIZE_Y);
+    int width = windowSide(SETTING_WINDOW_SIZE_X);
     if (!system_tryCreateDevice(driverType, bits, fullscreen, width, height, shadows, mipMaps, caption.c_str()))
         return false;
     // The engine's own information lines are progress messages too.
@@ -117,7 +114,7 @@ static void createDeviceFromSettings() {
         std::fprintf(stderr,
                      "The settings chosen in the options could not open a window (driverType %d, %dx%d, %d bits, %s); "
                      "going back to the last settings that did.\n",
-                     settings_getIntValue("driverType"), screenWidth, screenHeight, settings_getIntValue("displayBits"),
+                     settings_get(SETTING_DRIVER_TYPE), screenWidth, screenHeight, settings_get(SETTING_DISPLAY_BITS),
                      fullscreenMode ? "full screen" : "windowed");
         if (!restoreLastGoodSettings() || !openDeviceFromSettings())
             system_criticalError("Could not create selected driver.");
@@ -164,6 +161,7 @@ void system_startUp(int argc, char** argv) {
     // First of all, on the thread that draws every frame.
     platform_flushDenormals();
     system_chooseFolders(system_installedDataFolder());
+    settings_create(100);
     readSettingsWithThrowAwayDevice();
     createDeviceFromSettings();
     activateGamepads();

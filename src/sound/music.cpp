@@ -27,10 +27,8 @@ static const char* const levelThemes[] = {"music/meadow.wav", "music/hollow.wav"
 static bool deviceWarningGiven = false;
 static bool muteKeyWasDown = false;
 
-static const int defaultVolume = 60;
-
 int music_volume() {
-    int volume = settings_getIntValueOr("musicVolume", defaultVolume);
+    int volume = settings_get(SETTING_MUSIC_VOLUME);
     return volume < 0 ? 0 : volume > 100 ? 100 : volume;
 }
 

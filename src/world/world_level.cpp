@@ -29,7 +29,7 @@ int levelStartLives = 0;
 int magicKeysInLevel = 0;
 int magicKeysCollected = 0;
 
-static bool quiet() { return settings_getIntValue("isRelease") != 0; }
+static bool quiet() { return settings_isOn(SETTING_IS_RELEASE); }
 
 static void say(bool isQuiet, const char* text) {
     if (!isQuiet) std::fputs(text, stdout);
@@ -43,7 +43,7 @@ static irr::video::ITexture* requireTexture(const char* fileName) {
 void world_preload(irr::gui::IGUIFont* guiFont) {
     bool isQuiet = quiet();
     say(isQuiet, "\nPreloading world ...\n");
-    worldLanguage = settings_getIntValue("language");
+    worldLanguage = settings_get(SETTING_LANGUAGE);
     hudFont = guiFont;
     stuff_preload();
     say(isQuiet, " Init animated water mesh...\n");
@@ -113,7 +113,7 @@ void world_loadLevel() {
         system_criticalErrorFormat("Can't find this file : (none) (%s)", data_whyNoMeshFile(currentLevel).c_str());
     worldNode = world_loadWorldMesh(description.meshFile);
 
-    bool lights = settings_getIntValue("light") != 0;
+    bool lights = settings_isOn(SETTING_LIGHT);
     say(isQuiet, " Loading animated water ...\n");
     irr::video::ITexture* water = requireTexture("water.bmp");
     float scale = static_cast<float>(waterSize / 200.0);
@@ -128,19 +128,19 @@ void world_loadLevel() {
 
     say(isQuiet, " Loading player ...\n");
     const char* meshFiles[4];
-    player_meshFilesForMode(settings_getIntValue("meshPlayerMode"), meshFiles);
+    player_meshFilesForMode(settings_get(SETTING_MESH_PLAYER_MODE), meshFiles);
     player_initMeshesStaticMode(meshFiles[0], meshFiles[1], meshFiles[2], meshFiles[3]);
 
     say(isQuiet, "  Creating player node...\n");
     player_createNode(irr::core::vector3df(0, static_cast<float>(description.playerInitialY), 0), lights,
-                      settings_getIntValue("shadows") != 0, irr::core::vector3df(0.5f, 0.5f, 0.5f), 400.0, 5.0);
+                      settings_isOn(SETTING_SHADOWS), irr::core::vector3df(0.5f, 0.5f, 0.5f), 400.0, 5.0);
     jumpSound = SOUND_JUMP;
 
-    rotationSpeedY = settings_getDoubleValue("rotationSpeedY");
-    rotationSpeedX = settings_getDoubleValue("rotationSpeedX");
+    rotationSpeedY = settings_get(SETTING_ROTATION_SPEED_Y);
+    rotationSpeedX = settings_get(SETTING_ROTATION_SPEED_X);
 
     say(isQuiet, " Loading camera ...\n");
-    camera_init(settings_getIntValue("activeCameraCollision") != 0, 200.0, 600.0, 10.0, 10000.0);
+    camera_init(settings_isOn(SETTING_ACTIVE_CAMERA_COLLISION), 200.0, 600.0, 10.0, 10000.0);
 
     say(isQuiet, " Getting HUD textures...\n");
     textureHoney = requireTexture("honey_rendered.bmp");

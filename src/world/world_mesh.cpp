@@ -11,7 +11,7 @@ irr::scene::IAnimatedMesh* worldMesh = nullptr;
 irr::scene::ISceneNode* worldNode = nullptr;
 irr::scene::ITriangleSelector* worldSelector = nullptr;
 
-static bool lightSettingOn() { return settings_getIntValue("light") != 0; }
+static bool lightSettingOn() { return settings_isOn(SETTING_LIGHT); }
 
 irr::scene::ISceneNode* world_loadWorldMesh(const char* fileName) {
     // A level without a mesh file cannot be built; say so the way a missing file is reported.

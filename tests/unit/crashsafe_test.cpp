@@ -53,7 +53,7 @@ int settingsGeneration() {
     settings_create(4);
     settings_readFile();
     int generation = settings_getIntValueOr("generation", -1);
-    bool whole = settings_getIntValueOr("end", 0) == 1 && settingsCount == 3 &&
+    bool whole = settings_getIntValueOr("end", 0) == 1 && settings.size() == 3 &&
                  std::string(settings_getStringValue("padding")) == paddingOf(generation);
     settings_release();
     return whole ? generation : -1;

@@ -159,11 +159,7 @@ void linkGeneratedContent(const std::vector<std::string>& ownFiles) {
 
 void useLevelPlaySettings() {
     settings_create(100);
-    for (const char* key : {"language", "light", "shadows", "meshPlayerMode"}) settings_setIntValue(key, 0);
-    settings_setIntValue("isRelease", 1);
-    settings_setIntValue("activeCameraCollision", 1);
-    settings_setDoubleValue("rotationSpeedX", 1.0);
-    settings_setDoubleValue("rotationSpeedY", 1.0);
+    settings_setShippedValues();
     for (bool& key : keysDown) key = false;
     mouseLeftDown = mouseRightDown = false;
     fps = 50;

@@ -86,7 +86,7 @@ TEST_F(SettingsTest, WrittenValuesReadBackUnchanged) {
     settings_readFile();
     testing::internal::GetCapturedStdout();
 
-    EXPECT_EQ(settingsCount, 2 + static_cast<int>(sizeof texts / sizeof texts[0]));
+    EXPECT_EQ(settings.size(), 2 + sizeof texts / sizeof texts[0]);
     EXPECT_EQ(settings_getIntValue("windowSizeX"), 1024);
     EXPECT_EQ(settings_getDoubleValue("rotationSpeedX"), 0.5);
     for (size_t i = 0; i < sizeof texts / sizeof texts[0]; ++i)
@@ -102,9 +102,9 @@ TEST_F(SettingsTest, ReaderTakesTheThreeElementKindsAtAnyDepthAndIgnoresTheRest)
     settings_readFile();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Getting settings from file config.xml\n");
 
-    ASSERT_EQ(settingsCount, 4);
-    EXPECT_STREQ(settings[0].name, "windowSizeX");
-    EXPECT_STREQ(settings[1].name, "light");
+    ASSERT_EQ(settings.size(), 4u);
+    EXPECT_EQ(settings[0].name, "windowSizeX");
+    EXPECT_EQ(settings[1].name, "light");
     EXPECT_EQ(settings_getIntValue("light"), 0);  // the later element wins
     // Doubles pass through single precision on the way in.
     EXPECT_NEAR(settings_getDoubleValue("speed"), 0.1234567891, 1e-7);
@@ -118,9 +118,9 @@ TEST_F(SettingsTest, ReadingTwiceChangesNothing) {
     settings_readFile();
     settings_readFile();
     testing::internal::GetCapturedStdout();
-    ASSERT_EQ(settingsCount, 4);
+    ASSERT_EQ(settings.size(), 4u);
     const char* expectedOrder[] = {"windowSizeX", "windowSizeY", "rotationSpeedX", "applicationTitle"};
-    for (int i = 0; i < 4; ++i) EXPECT_STREQ(settings[i].name, expectedOrder[i]);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(settings[i].name, expectedOrder[i]);
     EXPECT_EQ(settings_getIntValue("windowSizeY"), 600);
 }
 
@@ -141,17 +141,17 @@ TEST_F(SettingsTest, AKeyChangingTypeKeepsItsFirstPosition) {
     settings_setIntValue("windowSizeY", 600);
     settings_setStringValue("windowSizeX", "wide");
     settings_setDoubleValue("windowSizeX", 2.5);
-    ASSERT_EQ(settingsCount, 2);
-    EXPECT_STREQ(settings[0].name, "windowSizeX");
+    ASSERT_EQ(settings.size(), 2u);
+    EXPECT_EQ(settings[0].name, "windowSizeX");
     EXPECT_EQ(settings[0].type, SETTING_DOUBLE);
 }
 
-TEST_F(SettingsTest, TheStoreGrowsAndKeepsAFreeSlot) {
+TEST_F(SettingsTest, TheStoreGrowsPastItsFirstRoomKeepingEveryEntry) {
     settings_create(2);
     const char* keys[] = {"a", "b", "c", "d", "e"};
     for (int i = 0; i < 5; ++i) settings_setIntValue(keys[i], i);
-    EXPECT_EQ(settingsCount, 5);
-    EXPECT_GT(settingsCapacity, settingsCount);
+    EXPECT_EQ(settings.size(), 5u);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(settings[i].name, keys[i]);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(settings_getIntValue(keys[i]), i);
 }
 
@@ -182,7 +182,7 @@ TEST_F(SettingsTest, TheGetterWithAFallbackTakesItOnlyForAnAbsentKey) {
     writeFile("config.xml", sampleConfig);
     settings_readFile();
     EXPECT_EQ(settings_getIntValueOr("musicVolume", 60), 60);
-    EXPECT_EQ(settingsCount, 4) << "asking added the key";
+    EXPECT_EQ(settings.size(), 4u) << "asking added the key";
     EXPECT_EQ(settings_getIntValueOr("windowSizeX", 60), 800);
 
     settings_setIntValue("musicVolume", 0);

@@ -49,12 +49,10 @@ void runner_open(const std::string& dataDir) {
     }
     fs::current_path(scratchFolder);
 
+    // The game as shipped: day, English, the detailed player, no shadows,
+    // camera collision, unit turning speeds, a quiet console.
     settings_create(100);
-    settings_setIntValue("isRelease", 1);
-    for (const char* key : {"language", "light", "shadows", "meshPlayerMode"}) settings_setIntValue(key, 0);
-    settings_setIntValue("activeCameraCollision", 1);
-    settings_setDoubleValue("rotationSpeedX", 1.0);
-    settings_setDoubleValue("rotationSpeedY", 1.0);
+    settings_setShippedValues();
     fps = FRAME_RATE;
     // The engine greets on standard output, where the checker reports.
     std::fflush(stdout);
