@@ -80,7 +80,9 @@ void system_shutDown(GameState finalState, const char* programPath);
 // started from a folder without config.xml, an installed game (one with
 // <prefix>/share/ambergrove beside its <prefix>/bin) makes that folder the
 // working directory and keeps the player's files in XDG_DATA_HOME/ambergrove
-// (else ~/.local/share/ambergrove), seeded with the shipped config.xml.
+// (else ~/.local/share/ambergrove; on Windows, where the data folder is
+// "data" beside ambergrove.exe, %APPDATA%\Ambergrove), seeded with the
+// shipped config.xml.
 extern std::string playerFolder;  // folder of config.xml and saves.dat, ending in '/'; empty: the working directory
 std::string system_installedDataFolder();  // the installed data folder of this program, empty when not installed
 void system_chooseFolders(const std::string& installedDataFolder);
