@@ -6,6 +6,8 @@ BUILD="$ROOT/build"
 # The checking build: clang with AddressSanitizer, UndefinedBehaviorSanitizer
 # and the libFuzzer targets.
 BUILD_ASAN="$ROOT/build-asan"
+# The game cross-compiled for Windows (scripts/windows.sh).
+BUILD_WINDOWS="$ROOT/build-windows"
 FUZZ_TARGETS=(xml settings level saves font mesh jpeg)
 
 PACKAGES=(
@@ -17,9 +19,18 @@ PACKAGES=(
   clang libclang-rt-14-dev valgrind
 )
 
+# The Windows build and its tests under Wine: the MinGW-w64 cross compiler,
+# apt-get source's unpacker, Wine, and zip for the release archive.
+WINDOWS_PACKAGES=(
+  gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix
+  dpkg-dev xz-utils bzip2
+  wine wine64 zip unzip
+)
+
+# Installs PACKAGES and the packages named as arguments.
 install_packages() {
   local missing=()
-  for package in "${PACKAGES[@]}"; do
+  for package in "${PACKAGES[@]}" "$@"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
