@@ -15,15 +15,16 @@
 WINDOWS_RECIPES="$ROOT/scripts/windows"
 WINDOWS_TOOLCHAIN="$ROOT/cmake/mingw-w64-x86_64.cmake"
 
-# Source package and the Linux development package whose version it
-# follows, in build order (each may use the ones before it).
+# Source package and the Linux library package (what the Linux game runs
+# with) whose version it follows, in build order (each may use the ones
+# before it).
 WINDOWS_SOURCES=(
-  zlib:zlib1g-dev
-  libpng1.6:libpng-dev
-  libjpeg-turbo:libjpeg62-turbo-dev
-  irrlicht:libirrlicht-dev
-  openal-soft:libopenal-dev
-  freealut:libalut-dev
+  zlib:zlib1g
+  libpng1.6:libpng16-16
+  libjpeg-turbo:libjpeg62-turbo
+  irrlicht:libirrlicht1.8
+  openal-soft:libopenal1
+  freealut:libalut0
 )
 
 windows_cache_root() {
@@ -43,8 +44,10 @@ linux_source_versions() {
 }
 
 windows_cache_key() {
+  local versions
+  versions="$(linux_source_versions)" || return 1
   {
-    linux_source_versions || return 1
+    echo "$versions"
     x86_64-w64-mingw32-gcc-posix -dumpversion
     (cd "$ROOT" && find scripts/windows cmake/mingw-w64-x86_64.cmake -type f | LC_ALL=C sort | xargs sha256sum)
   } | sha256sum | cut -c1-16
@@ -222,12 +225,16 @@ windows_libraries() {
   mkdir -p "$PREFIX" "$WORK"
   # Nothing of the Linux system's pkg-config files may reach a cross build.
   export PKG_CONFIG_LIBDIR="$PREFIX/lib/pkgconfig"
-  local entry name version
-  while read -r name version; do
-    fetch_source "$name" "$version" "$WORK/$name-src" || return 1
+  local sources source name version
+  mapfile -t sources < <(linux_source_versions) || return 1
+  [ ${#sources[@]} -eq ${#WINDOWS_SOURCES[@]} ] || return 1
+  for source in "${sources[@]}"; do
+    read -r name version <<<"$source"
+    # Nothing in a build may take the script's own input.
+    fetch_source "$name" "$version" "$WORK/$name-src" </dev/null || return 1
     echo "windows: building $name"
-    "build_$name" "$WORK/$name-src" || return 1
-  done < <(linux_source_versions)
+    "build_$name" "$WORK/$name-src" </dev/null || return 1
+  done
   unset PKG_CONFIG_LIBDIR
   touch "$PREFIX/.complete"
   mv "$PREFIX" "$WINDOWS_PREFIX" && rm -rf "$WORK"
