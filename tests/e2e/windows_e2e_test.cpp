@@ -27,7 +27,6 @@ using e2e::Pixel;
 using e2e::Rect;
 using e2e::chooseLevel;
 using e2e::quitWithU;
-using e2e::startToTitleScreen;
 using e2e::useWindowedSize;
 using e2e::waitForLevelLoaded;
 
@@ -108,6 +107,17 @@ struct EndWineProcesses {
     ~EndWineProcesses() { e2e::runTool({"wineserver", "--kill"}, WinePrefix::environment(), 30.0); }
 };
 
+// Wine starts slowly on a busy machine (Direct3D above all): the same steps
+// as e2e::startToTitleScreen with longer waits.
+::testing::AssertionResult startUnderWine(GameHarness& game, const LaunchOptions& options = underWine()) {
+    game.launch(options);
+    if (!game.waitForWindow(90.0))
+        return ::testing::AssertionFailure() << "no game window appeared: " << game.standardError();
+    if (!game.waitForDrawnScreen(60.0)) return ::testing::AssertionFailure() << "the window stayed black";
+    GameHarness::sleepMs(300);
+    return ::testing::AssertionSuccess();
+}
+
 // The share of the title picture's opaque pixels (all but the white the game
 // keys out) shown unscaled, centred, 20 pixels from the top, each channel
 // within `tolerance`.
@@ -169,7 +179,7 @@ TEST(WindowsGame, ShowsTheTitleThenAClickAndReturnLeadToLevelOneAndUEndsWithStat
     EndWineProcesses endWine;
     useWindowedSize(game, 800, 600);
     game.setConfigValue("isRelease", "0");
-    ASSERT_TRUE(startToTitleScreen(game, underWine())) << game.standardError();
+    ASSERT_TRUE(startUnderWine(game));
 
     // The title screen as on Linux: the window's size, the title picture
     // unscaled and exact, the scene painted around it.
@@ -184,10 +194,17 @@ TEST(WindowsGame, ShowsTheTitleThenAClickAndReturnLeadToLevelOneAndUEndsWithStat
     // Return opens the level list, a click on level 1 starts it; its intro
     // picture waits for Return.
     ASSERT_TRUE(chooseLevel(game, 1));
-    ASSERT_TRUE(game.waitForStandardOutput("Waiting end of intro.", 1, 30.0)) << game.standardOutput();
+    ASSERT_TRUE(game.waitForStandardOutput("Waiting end of intro.", 1, 60.0)) << game.standardOutput();
     e2e::GameHarness::sleepMs(300);
-    e2e::pressAndSettle(game, "Return", 300);
-    ASSERT_TRUE(waitForLevelLoaded(game, 1, 30.0));
+    // Return again now and then (it does nothing in play): on a busy
+    // machine a press can fall between two of the intro's frames, and once
+    // the intro stayed up under Wine far beyond its five seconds.
+    bool loaded = false;
+    for (int attempt = 0; attempt < 6 && !loaded; ++attempt) {
+        e2e::pressAndSettle(game, "Return", 300);
+        loaded = waitForLevelLoaded(game, 1, 10.0);
+    }
+    ASSERT_TRUE(loaded) << game.standardOutput();
     e2e::GameHarness::sleepMs(1500);  // the white fade-in is over
     Image level = game.screenshot("level-1");
     EXPECT_LT(level.countPixels(Pixel{}), level.width() * level.height() / 4) << "mostly black";
@@ -216,7 +233,7 @@ TEST_P(WindowsDriver, ShowsTheTitleScreen) {
     EndWineProcesses endWine;
     useWindowedSize(game, 800, 600);
     game.setConfigValue("driverType", std::to_string(GetParam().driverType));
-    ASSERT_TRUE(startToTitleScreen(game, underWine())) << game.standardError();
+    ASSERT_TRUE(startUnderWine(game));
     game.moveMouse(780, 300);
     e2e::GameHarness::sleepMs(200);
     Image shot = game.screenshot(std::string("title-") + GetParam().name);
@@ -305,7 +322,7 @@ TEST(WindowsGame, ValidatingTheOptionsStartsTheProgramAgainFromAPathWithBlanks) 
     fs::create_directories(installed);
     for (const auto& entry : fs::directory_iterator(gameFolder))
         if (entry.path().filename() != "data") fs::copy(entry.path(), installed / entry.path().filename());
-    ASSERT_TRUE(startToTitleScreen(game, underWine((installed / "ambergrove.exe").string()))) << game.standardError();
+    ASSERT_TRUE(startUnderWine(game, underWine((installed / "ambergrove.exe").string())));
     e2e::pressAndSettle(game, "o", 400);
     game.click(60, 10 + 20 * 8 + 10);  // the driver line
     GameHarness::sleepMs(300);
@@ -359,7 +376,7 @@ TEST(WindowsArchive, UnpackedAnywhereStartsAndKeepsThePlayersFilesInAppData) {
     fs::path appData = roamingFolder() / "Ambergrove";
     std::error_code ignored;
     fs::remove_all(appData, ignored);
-    ASSERT_TRUE(startToTitleScreen(game, underWine(folder + "/ambergrove.exe", folder))) << game.standardError();
+    ASSERT_TRUE(startUnderWine(game, underWine(folder + "/ambergrove.exe", folder)));
     Image shot = game.screenshot("title-from-archive");
     EXPECT_EQ(1.0, titleShown(game, shot, 0));
     ASSERT_TRUE(quitWithU(game));
