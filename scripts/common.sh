@@ -6,6 +6,8 @@ BUILD="$ROOT/build"
 # The checking build: clang with AddressSanitizer, UndefinedBehaviorSanitizer
 # and the libFuzzer targets.
 BUILD_ASAN="$ROOT/build-asan"
+# The game cross-compiled for Windows (scripts/windows.sh).
+BUILD_WINDOWS="$ROOT/build-windows"
 FUZZ_TARGETS=(xml settings level saves font mesh jpeg)
 
 # What building the game and its data needs, and what play.sh uses to show
@@ -24,6 +26,14 @@ TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev valgrind
   dpkg-dev file
+)
+
+# The Windows build and its tests under Wine: the MinGW-w64 cross compiler,
+# apt-get source's unpacker, Wine, and zip for the release archive.
+WINDOWS_PACKAGES=(
+  gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix
+  dpkg-dev xz-utils bzip2
+  wine wine64 zip unzip
 )
 
 # Installs the packages named (default: the game's and the tests').

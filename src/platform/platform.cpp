@@ -36,6 +36,16 @@ void platform_pause() {
 #endif
 }
 
+void platform_lineBufferStandardOutput() {
+#ifdef _WIN32
+    // Windows' C library takes line buffering for full buffering: only no
+    // buffering shows each line as it is printed.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+#else
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+#endif
+}
+
 void platform_flushDenormals() {
 #ifdef HAVE_SSE_CONTROL
     _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
@@ -70,6 +80,29 @@ std::string platform_executablePath() {
     std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::string() : path.string();
 #endif
+}
+
+std::string platform_installedDataFolder(const std::string& program) {
+    std::filesystem::path bin = std::filesystem::path(program).parent_path();
+#ifdef _WIN32
+    return (bin / "data").string();
+#else
+    return (bin.parent_path() / "share" / "ambergrove").string();
+#endif
+}
+
+std::string platform_programInFolder(const std::string& folder, const std::string& name) {
+#ifdef _WIN32
+    std::error_code error;
+    for (const char* extension : {"", ".exe"}) {
+        std::filesystem::path file = std::filesystem::path(folder) / (name + extension);
+        if (std::filesystem::is_regular_file(file, error)) return file.lexically_normal().string();
+    }
+#else
+    (void)folder;
+    (void)name;
+#endif
+    return "";
 }
 
 void platform_setEnvironment(const char* name, const char* value) {

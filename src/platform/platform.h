@@ -8,6 +8,10 @@
 // pause on Windows; nothing elsewhere, where the terminal keeps it).
 void platform_pause();
 
+// Makes every line on standard output appear as soon as it ends, also when
+// the output goes to a file or a pipe.
+void platform_lineBufferStandardOutput();
+
 // Replaces the process by the program file (searched on the PATH like the
 // shell does) with the given argument vector; returns only on failure.
 void platform_exec(const char* file, char* const* arguments);
@@ -23,6 +27,18 @@ bool platform_writeFile(const char* path, const void* bytes, size_t size);
 
 // The running program's own file, absolute; empty when the system does not say.
 std::string platform_executablePath();
+
+// Where an installed copy of the program keeps its data, from the
+// program's file: <prefix>/share/ambergrove for <prefix>/bin/ambergrove;
+// on Windows the folder "data" beside ambergrove.exe, as the release
+// archive lays it out. The folder need not exist.
+std::string platform_installedDataFolder(const std::string& program);
+
+// The file that a program named without a folder was started from when
+// the command was given in `folder`: on Windows, which looks in the current
+// folder before the PATH, the name (or the name with ".exe") there when it
+// exists; elsewhere, and when there is none, "" (the PATH is what counts).
+std::string platform_programInFolder(const std::string& folder, const std::string& name);
 
 // Sets a variable in the environment that a restarted run inherits; an
 // empty value removes it.

@@ -7,6 +7,16 @@
 #include "shell/input.h"
 
 #ifdef _IRR_COMPILE_WITH_OPENGL_
+#ifdef _WIN32
+// Windows' gl.h needs the calling conventions that windows.h declares.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
 #include <GL/gl.h>
 #endif
 

@@ -27,11 +27,22 @@ std::string system_playerFile(const char* name) { return playerFolder + name; }
 std::string system_installedDataFolder() {
     std::string program = platform_executablePath();
     if (program.empty()) return "";
-    // <prefix>/bin/ambergrove reads <prefix>/share/ambergrove, wherever the prefix is.
-    fs::path folder = fs::path(program).parent_path().parent_path() / "share" / "ambergrove";
+    fs::path folder = platform_installedDataFolder(program);
     std::error_code error;
     return fs::is_regular_file(folder / "data.xml", error) ? folder.lexically_normal().string() : "";
 }
+
+#ifdef _WIN32
+
+// %APPDATA%\Ambergrove, where Windows programs keep a user's files.
+static fs::path playerFolderForInstalledGame() {
+    const char* appData = std::getenv("APPDATA");
+    if (!appData || !*appData || !fs::path(appData).is_absolute())
+        system_criticalError("system_chooseFolders : APPDATA does not say where to keep config.xml");
+    return fs::path(appData) / "Ambergrove";
+}
+
+#else
 
 // $XDG_DATA_HOME/ambergrove, else ~/.local/share/ambergrove; like every
 // XDG-aware program we ignore a relative XDG_DATA_HOME.
@@ -43,6 +54,8 @@ static fs::path playerFolderForInstalledGame() {
         system_criticalError("system_chooseFolders : neither XDG_DATA_HOME nor HOME says where to keep config.xml");
     return fs::path(home) / ".local" / "share" / "ambergrove";
 }
+
+#endif
 
 static bool hasConfigFile(const fs::path& folder) {
     std::error_code error;
@@ -87,7 +100,13 @@ std::string system_runnablePath(const std::string& programPath) {
     // A path with a folder in it but not absolute was relative to the folder
     // the program started in, which is no longer the working directory.
     fs::path program = programPath;
-    bool searchedOnPath = programPath.find('/') == std::string::npos;
-    if (launchFolder.empty() || searchedOnPath || program.is_absolute()) return programPath;
+    bool searchedOnPath = !program.has_parent_path();
+    if (launchFolder.empty() || program.is_absolute()) return programPath;
+    if (searchedOnPath) {
+        // Windows looked for a bare name in the starting folder before the
+        // PATH; elsewhere only the PATH was searched, and still is.
+        std::string besideLaunch = platform_programInFolder(launchFolder.string(), programPath);
+        return besideLaunch.empty() ? programPath : besideLaunch;
+    }
     return (launchFolder / program).lexically_normal().string();
 }

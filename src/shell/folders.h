@@ -2,7 +2,9 @@
 // started from a folder without config.xml, an installed game (one with
 // <prefix>/share/ambergrove beside its <prefix>/bin) makes that folder the
 // working directory and keeps the player's files in XDG_DATA_HOME/ambergrove
-// (else ~/.local/share/ambergrove), seeded with the shipped config.xml.
+// (else ~/.local/share/ambergrove; on Windows, where the data folder is
+// "data" beside ambergrove.exe, %APPDATA%\Ambergrove), seeded with the
+// shipped config.xml.
 #pragma once
 
 #include <string>

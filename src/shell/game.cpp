@@ -147,7 +147,7 @@ void system_loadGuiFont() {
 
 void system_startUp(int argc, char** argv) {
     // Progress lines appear as they happen, also when the console is a file.
-    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+    platform_lineBufferStandardOutput();
     std::printf("-------------\n%s\n", bannerText);
     for (int i = 0; i < argc; ++i) std::printf("%s ", argv[i]);
     std::printf("\n");

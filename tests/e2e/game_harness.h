@@ -141,6 +141,7 @@ public:
         std::string workingDirectory;        // empty: the test's own
         std::string stdoutPath;              // empty: /dev/null
         std::string stderrPath;              // empty: /dev/null
+        std::string stdinPath;               // empty: /dev/null; opened for reading and writing, so a FIFO never reads as ended
         int extraFd = -1;                    // passed on unchanged (Xvfb's -displayfd)
     };
     explicit ChildProcess(const Options& options);
@@ -213,6 +214,8 @@ struct LaunchOptions {
     std::vector<std::pair<std::string, std::string>> extraEnvironment;
     std::string program;           // the file to run; empty: the built game
     std::string workingDirectory;  // empty: the private data folder
+    std::string standardInput;     // a file or FIFO to read from; empty: /dev/null
+    bool windowsLineEnds = false;  // the program ends its lines with CR LF; its output is read back with LF
 };
 
 // One test's game: its data folder, display, process, window, input,
@@ -335,6 +338,7 @@ private:
     std::string stderrPath_;
     void* xDisplay_ = nullptr;  // Display*, kept out of this header
     unsigned long window_ = 0;
+    bool windowsLineEnds_ = false;
 };
 
 }  // namespace e2e

@@ -351,7 +351,7 @@ ChildProcess::ChildProcess(const Options& options) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent) _exit(127);
         signal(SIGPIPE, SIG_DFL);
-        int in = open("/dev/null", O_RDONLY);
+        int in = options.stdinPath.empty() ? open("/dev/null", O_RDONLY) : open(options.stdinPath.c_str(), O_RDWR);
         int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in < 0 || o < 0 || e < 0) _exit(126);
@@ -765,6 +765,8 @@ void GameHarness::launch(const LaunchOptions& options) {
     child.workingDirectory = options.workingDirectory.empty() ? dataDir_ : options.workingDirectory;
     child.stdoutPath = stdoutPath_;
     child.stderrPath = stderrPath_;
+    child.stdinPath = options.standardInput;
+    windowsLineEnds_ = options.windowsLineEnds;
     game_ = std::make_unique<ChildProcess>(child);
     if (game_->pid() <= 0) ADD_FAILURE() << "cannot start " << child.argv[0];
 }
@@ -788,9 +790,24 @@ const ProcessResult& GameHarness::result() const { return game_ ? game_->result(
 
 int GameHarness::exitStatus() const { return result().exited ? result().status : -1; }
 
-std::string GameHarness::standardOutput() const { return readWholeFile(stdoutPath_); }
+// A Windows console program's CR LF line ends, read back as LF.
+static std::string withUnixLineEnds(std::string text) {
+    size_t kept = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) text[kept++] = text[i];
+    text.resize(kept);
+    return text;
+}
 
-std::string GameHarness::standardError() const { return readWholeFile(stderrPath_); }
+std::string GameHarness::standardOutput() const {
+    std::string text = readWholeFile(stdoutPath_);
+    return windowsLineEnds_ ? withUnixLineEnds(text) : text;
+}
+
+std::string GameHarness::standardError() const {
+    std::string text = readWholeFile(stderrPath_);
+    return windowsLineEnds_ ? withUnixLineEnds(text) : text;
+}
 
 bool GameHarness::waitForStandardOutput(const std::string& text, int times, double timeoutSeconds) {
     return waitUntil(

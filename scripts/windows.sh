@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Builds the game for 64-bit Windows with Debian's MinGW-w64 cross compiler:
+#
+#   scripts/windows.sh          build-windows/ambergrove-<version>-win64/:
+#                               ambergrove.exe, the DLLs it needs, data/
+#   scripts/windows.sh --zip    the same, packed as
+#                               build-windows/ambergrove-<version>-win64.zip
+#
+# The libraries (Irrlicht, zlib, libpng, libjpeg, OpenAL, ALUT) are built
+# from Debian's source packages once into a cache folder outside the
+# checkout (scripts/windows/libraries.sh); later runs build only the game.
+# The data folder is the one the Linux build generates (build/).
+set -u
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+source "$ROOT/scripts/windows/libraries.sh"
+
+zip=0
+for argument in "$@"; do
+  case "$argument" in
+    --zip) zip=1 ;;
+    *) echo "usage: scripts/windows.sh [--zip]" >&2; exit 2 ;;
+  esac
+done
+
+install_packages "${GAME_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
+
+# The generated data folder, from the Linux build.
+cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
+cmake --build "$BUILD" --target gamedata -j"$(nproc)" >/dev/null || exit 1
+
+windows_libraries || exit 1
+
+cmake -S "$ROOT" -B "$BUILD_WINDOWS" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$WINDOWS_PREFIX" >/dev/null || exit 1
+cmake --build "$BUILD_WINDOWS" --target ambergrove -j"$(nproc)" || exit 1
+
+version="$(sed -n 's/^CMAKE_PROJECT_VERSION:[^=]*=//p' "$BUILD_WINDOWS/CMakeCache.txt")"
+name="ambergrove-$version-win64"
+stage="$BUILD_WINDOWS/$name"
+
+# The DLLs a program or DLL names that are ours or the compiler's (the
+# system's own, such as KERNEL32.dll or opengl32.dll, are on every Windows).
+dll_folders=("$WINDOWS_PREFIX/bin" "$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")"
+             /usr/x86_64-w64-mingw32/lib)
+copy_needed_dlls() {
+  local dll folder
+  for dll in $(x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^[[:space:]]*DLL Name: //p'); do
+    [ -f "$stage/$dll" ] && continue
+    for folder in "${dll_folders[@]}"; do
+      if [ -f "$folder/$dll" ]; then
+        cp "$folder/$dll" "$stage/" && copy_needed_dlls "$stage/$dll"
+        break
+      fi
+    done
+  done
+}
+
+rm -rf "$stage"
+mkdir -p "$stage"
+cp "$BUILD_WINDOWS/ambergrove.exe" "$stage/"
+copy_needed_dlls "$stage/ambergrove.exe"
+# The data as an installed game ships it: no progress, no desktop icons.
+cp -r "$BUILD/generated-data" "$stage/data"
+rm -rf "$stage/data/.complete" "$stage/data/saves.dat" "$stage/data/icons"
+cp "$ROOT/packaging/windows-readme.txt" "$stage/README.txt"
+echo "Windows game: $stage ($(cd "$stage" && ls *.dll | tr '\n' ' '))"
+
+if [ $zip -eq 1 ]; then
+  archive="$BUILD_WINDOWS/$name.zip"
+  rm -f "$archive"
+  (cd "$BUILD_WINDOWS" && zip -q -r -9 "$archive" "$name") || exit 1
+  echo "Windows archive: $archive ($(du -h "$archive" | cut -f1))"
+fi

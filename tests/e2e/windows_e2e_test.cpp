@@ -1,0 +1,393 @@
+// The game built for Windows (scripts/windows.sh) under Wine, on its own
+// Xvfb, in a Wine prefix made fresh for this run: the title screen with
+// each driver Wine can give it, the way to level 1, the fatal messages that
+// wait for a key at "PAUSE", the restart after the options' Validate, and
+// the release archive unpacked outside the tree, keeping the player's files
+// in %APPDATA%\Ambergrove. Every case is skipped when the Windows build is
+// not there.
+#include "game_harness.h"
+#include "game_steps.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using e2e::GameHarness;
+using e2e::Image;
+using e2e::LaunchOptions;
+using e2e::Pixel;
+using e2e::Rect;
+using e2e::chooseLevel;
+using e2e::quitWithU;
+using e2e::useWindowedSize;
+using e2e::waitForLevelLoaded;
+
+namespace {
+
+const std::string gameFolder = AMBERGROVE_WINDOWS_GAME_DIR;
+const std::string archive = AMBERGROVE_WINDOWS_ARCHIVE;
+const std::string program = gameFolder + "/ambergrove.exe";
+const std::string banner = "-------------\nAmbergrove\n";
+
+bool windowsBuildPresent() { return fs::is_regular_file(program); }
+
+// Wine's own chatter stays off the game's standard error; the .NET and web
+// runtimes Wine offers to install are never wanted here.
+std::vector<std::pair<std::string, std::string>> wineSettings(const std::string& prefix) {
+    return {{"WINEPREFIX", prefix}, {"WINEDEBUG", "-all"}, {"WINEDLLOVERRIDES", "mscoree,mshtml="}};
+}
+
+// One Wine prefix for the whole program run: making one takes Wine half a
+// minute, and every case starts the game in it.
+class WinePrefix : public ::testing::Environment {
+public:
+    static std::string folder;
+
+    void SetUp() override {
+        if (!windowsBuildPresent()) return;
+        char pattern[] = "/tmp/ambergrove-wine-XXXXXX";
+        if (!mkdtemp(pattern)) return;
+        folder = pattern;
+        std::string output;
+        bool made = e2e::runTool({"wineboot", "--init"}, environment(), 300.0, &output) &&
+                    e2e::runTool({"wineserver", "--wait"}, environment(), 120.0);
+        if (!made) {
+            std::fprintf(stderr, "wineboot could not make a prefix in %s:\n%s\n", folder.c_str(), output.c_str());
+            folder.clear();
+        }
+    }
+
+    void TearDown() override {
+        if (folder.empty()) return;
+        e2e::runTool({"wineserver", "--kill"}, environment(), 30.0);
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+
+    static std::vector<std::string> environment() { return e2e::environmentWith(wineSettings(folder), {"DISPLAY"}); }
+
+    // Waits until every Windows process of the prefix has ended.
+    static bool allProcessesEnded(double timeoutSeconds) {
+        return e2e::runTool({"wineserver", "--wait"}, environment(), timeoutSeconds);
+    }
+};
+std::string WinePrefix::folder;
+
+const ::testing::Environment* const winePrefix = ::testing::AddGlobalTestEnvironment(new WinePrefix);
+
+#define REQUIRE_WINDOWS_BUILD()                                                                       \
+    do {                                                                                              \
+        if (!windowsBuildPresent()) GTEST_SKIP() << "no Windows build at " << program;                \
+        ASSERT_FALSE(WinePrefix::folder.empty()) << "no Wine prefix";                                 \
+    } while (0)
+
+// The Windows game in the case's data folder (or another), through Wine.
+LaunchOptions underWine(const std::string& file = program, const std::string& workingDirectory = "") {
+    LaunchOptions options;
+    options.program = "wine";
+    options.extraArguments = {file};
+    options.extraEnvironment = wineSettings(WinePrefix::folder);
+    options.workingDirectory = workingDirectory;
+    options.windowsLineEnds = true;
+    return options;
+}
+
+// Ends what is left of Wine in the prefix (its desktop process outlives the
+// game a little) while the case's X server still runs: declared after the
+// case's GameHarness, it goes first.
+struct EndWineProcesses {
+    ~EndWineProcesses() { e2e::runTool({"wineserver", "--kill"}, WinePrefix::environment(), 30.0); }
+};
+
+// Wine starts slowly on a busy machine (Direct3D above all): the same steps
+// as e2e::startToTitleScreen with longer waits.
+::testing::AssertionResult startUnderWine(GameHarness& game, const LaunchOptions& options = underWine()) {
+    game.launch(options);
+    if (!game.waitForWindow(90.0))
+        return ::testing::AssertionFailure() << "no game window appeared: " << game.standardError();
+    if (!game.waitForDrawnScreen(60.0)) return ::testing::AssertionFailure() << "the window stayed black";
+    GameHarness::sleepMs(300);
+    return ::testing::AssertionSuccess();
+}
+
+// The share of the title picture's opaque pixels (all but the white the game
+// keys out) shown unscaled, centred, 20 pixels from the top, each channel
+// within `tolerance`.
+double titleShown(const GameHarness& game, const Image& window, int tolerance) {
+    Image title = Image::load(game.path("title.bmp"));
+    if (title.empty()) return 0.0;
+    const Pixel white{255, 255, 255};
+    int left = window.width() / 2 - title.width() / 2, opaque = 0, shown = 0;
+    for (int y = 0; y < title.height(); ++y)
+        for (int x = 0; x < title.width(); ++x) {
+            Pixel p = title.at(x, y), q = window.at(left + x, 20 + y);
+            if (p == white) continue;
+            ++opaque;
+            shown += std::abs(p.r - q.r) <= tolerance && std::abs(p.g - q.g) <= tolerance &&
+                     std::abs(p.b - q.b) <= tolerance;
+        }
+    return opaque ? static_cast<double>(shown) / opaque : 0.0;
+}
+
+// The Wine user's %APPDATA%.
+fs::path roamingFolder() {
+    std::error_code ignored;
+    for (const auto& user : fs::directory_iterator(fs::path(WinePrefix::folder) / "drive_c" / "users", ignored))
+        if (user.path().filename() != "Public") return user.path() / "AppData" / "Roaming";
+    return {};
+}
+
+int occurrences(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
+// Standard input that stays open until the case writes to it: what a
+// console's keyboard is to "PAUSE".
+class Keyboard {
+public:
+    explicit Keyboard(const std::string& path) : path_(path) { mkfifo(path.c_str(), 0600); }
+    ~Keyboard() { unlink(path_.c_str()); }
+    const std::string& path() const { return path_; }
+    bool pressEnter() {
+        int fd = open(path_.c_str(), O_WRONLY | O_NONBLOCK);
+        bool written = fd >= 0 && write(fd, "\r\n", 2) == 2;
+        if (fd >= 0) close(fd);
+        return written;
+    }
+
+private:
+    std::string path_;
+};
+
+}  // namespace
+
+// ------------------------------------------------------------ a normal run
+
+TEST(WindowsGame, ShowsTheTitleThenAClickAndReturnLeadToLevelOneAndUEndsWithStatusZero) {
+    REQUIRE_WINDOWS_BUILD();
+    GameHarness game;
+    EndWineProcesses endWine;
+    useWindowedSize(game, 800, 600);
+    game.setConfigValue("isRelease", "0");
+    ASSERT_TRUE(startUnderWine(game));
+
+    // The title screen as on Linux: the window's size, the title picture
+    // unscaled and exact, the scene painted around it.
+    game.moveMouse(780, 300);
+    e2e::GameHarness::sleepMs(200);
+    Image title = game.screenshot("title-screen");
+    EXPECT_EQ(800, title.width());
+    EXPECT_EQ(600, title.height());
+    EXPECT_EQ(1.0, titleShown(game, title, 0));
+    EXPECT_LT(title.countPixels(Pixel{}), title.width() * title.height() / 10) << "mostly black";
+
+    // Return opens the level list, a click on level 1 starts it; its intro
+    // picture waits for Return.
+    ASSERT_TRUE(chooseLevel(game, 1));
+    ASSERT_TRUE(game.waitForStandardOutput("Waiting end of intro.", 1, 60.0)) << game.standardOutput();
+    e2e::GameHarness::sleepMs(300);
+    // Return again now and then (it does nothing in play): on a busy
+    // machine a press can fall between two of the intro's frames, and once
+    // the intro stayed up under Wine far beyond its five seconds.
+    bool loaded = false;
+    for (int attempt = 0; attempt < 6 && !loaded; ++attempt) {
+        e2e::pressAndSettle(game, "Return", 300);
+        loaded = waitForLevelLoaded(game, 1, 10.0);
+    }
+    ASSERT_TRUE(loaded) << game.standardOutput();
+    e2e::GameHarness::sleepMs(1500);  // the white fade-in is over
+    Image level = game.screenshot("level-1");
+    EXPECT_LT(level.countPixels(Pixel{}), level.width() * level.height() / 4) << "mostly black";
+    EXPECT_GT(level.distinctColours(), 50);
+    EXPECT_LT(level.countPixels(Pixel{255, 255, 255}), level.width() * level.height() / 2) << "still faded";
+
+    ASSERT_TRUE(quitWithU(game));
+    EXPECT_EQ(0, game.exitStatus());
+    EXPECT_EQ("", game.standardError());
+    EXPECT_EQ(0u, game.standardOutput().find(banner)) << game.standardOutput();
+}
+
+// ------------------------------------------------------------ the drivers
+
+struct Driver {
+    const char* name;
+    int driverType;
+    const char* renderer;  // the engine's "Using renderer" line; null for the software renderers, which print none
+};
+
+class WindowsDriver : public ::testing::TestWithParam<Driver> {};
+
+TEST_P(WindowsDriver, ShowsTheTitleScreen) {
+    REQUIRE_WINDOWS_BUILD();
+    GameHarness game;
+    EndWineProcesses endWine;
+    useWindowedSize(game, 800, 600);
+    game.setConfigValue("driverType", std::to_string(GetParam().driverType));
+    ASSERT_TRUE(startUnderWine(game));
+    game.moveMouse(780, 300);
+    e2e::GameHarness::sleepMs(200);
+    Image shot = game.screenshot(std::string("title-") + GetParam().name);
+    EXPECT_EQ(800, shot.width());
+    // Every driver draws the title unscaled; the software renderers may
+    // round its colours by a step or two.
+    EXPECT_GT(titleShown(game, shot, 8), 0.98);
+    EXPECT_GT(shot.distinctColours(), 50);
+    std::string out = game.standardOutput();
+    if (GetParam().renderer)
+        EXPECT_NE(std::string::npos, out.find(std::string("Using renderer: ") + GetParam().renderer + "\n")) << out;
+    else
+        EXPECT_EQ(std::string::npos, out.find("Using renderer: ")) << out;
+    ASSERT_TRUE(quitWithU(game));
+    EXPECT_EQ(0, game.exitStatus());
+    EXPECT_EQ("", game.standardError());
+}
+
+INSTANTIATE_TEST_SUITE_P(UnderWine, WindowsDriver,
+                         ::testing::Values(Driver{"opengl", 2, "OpenGL 4.5"}, Driver{"direct3d9", 4, "Direct3D 9.0"},
+                                           Driver{"software", 1, nullptr}, Driver{"burningsvideo", 7, nullptr}),
+                         [](const ::testing::TestParamInfo<Driver>& tested) {
+                             std::string name = tested.param.name;
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name;
+                         });
+
+// ------------------------------------------------------------ fatal messages
+
+struct FatalCase {
+    const char* name;
+    const char* missingFile;  // removed from the data folder, or null
+    int driverType;           // written to config.xml, or -1
+    const char* message;      // the whole of standard error
+};
+
+class WindowsFatal : public ::testing::TestWithParam<FatalCase> {};
+
+// The message is on standard error before "PAUSE" waits; the process ends,
+// with status 1, only once a key comes.
+TEST_P(WindowsFatal, ShowsItsMessageThenWaitsForAKeyAndEndsWithStatusOne) {
+    REQUIRE_WINDOWS_BUILD();
+    const FatalCase& fatal = GetParam();
+    GameHarness game;
+    EndWineProcesses endWine;
+    useWindowedSize(game, 800, 600);
+    if (fatal.missingFile) game.removeFile(fatal.missingFile);
+    if (fatal.driverType >= 0) game.setConfigValue("driverType", std::to_string(fatal.driverType));
+    Keyboard keyboard(game.path("../keyboard"));
+    LaunchOptions options = underWine();
+    options.standardInput = keyboard.path();
+    game.launch(options);
+
+    ASSERT_TRUE(GameHarness::waitUntil([&] { return game.standardError() == fatal.message; }, 30.0, 100))
+        << game.standardError();
+    ASSERT_TRUE(GameHarness::waitUntil(
+        [&] { return game.standardOutput().find("Press any key to continue") != std::string::npos; }, 10.0, 100))
+        << game.standardOutput();
+    GameHarness::sleepMs(1000);
+    EXPECT_TRUE(game.running()) << "the message did not wait for a key";
+    ASSERT_TRUE(keyboard.pressEnter());
+    ASSERT_TRUE(game.waitForExit(10.0)) << "Enter did not end the wait";
+    EXPECT_EQ(1, game.exitStatus());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UnderWine, WindowsFatal,
+    ::testing::Values(FatalCase{"MissingGuiFont", "fontcourier.bmp", -1,
+                                "CRITICAL ERROR : Can't find this file : fontcourier.bmp\n"},
+                      // Direct3D 8 is not in this build (see the README).
+                      FatalCase{"Direct3D8", nullptr, 3, "CRITICAL ERROR : Could not create selected driver. \n"}),
+    [](const ::testing::TestParamInfo<FatalCase>& tested) { return std::string(tested.param.name); });
+
+// ------------------------------------------------------------ the restart
+
+// Installed under a folder with blanks in its name, as Windows programs
+// often are: the path handed to the new run is quoted, so it stays one
+// argument. The driver line's first click gives 6, Direct3D 9 on Windows.
+TEST(WindowsGame, ValidatingTheOptionsStartsTheProgramAgainFromAPathWithBlanks) {
+    REQUIRE_WINDOWS_BUILD();
+    GameHarness game;
+    EndWineProcesses endWine;
+    useWindowedSize(game, 800, 600);
+    fs::path installed = fs::path(game.path("../Program Files/Ambergrove Game"));
+    fs::create_directories(installed);
+    for (const auto& entry : fs::directory_iterator(gameFolder))
+        if (entry.path().filename() != "data") fs::copy(entry.path(), installed / entry.path().filename());
+    ASSERT_TRUE(startUnderWine(game, underWine((installed / "ambergrove.exe").string())));
+    e2e::pressAndSettle(game, "o", 400);
+    game.click(60, 10 + 20 * 8 + 10);  // the driver line
+    GameHarness::sleepMs(300);
+    game.click(60, 40);  // Validate, the options' second line
+
+    ASSERT_TRUE(game.waitForStandardOutput("Writing settings in file config.xml\n", 1, 15.0)) << game.standardOutput();
+    // Windows' exec starts the new run as a process of its own and ends the
+    // old one. The new run is in the old one's process group, which the
+    // harness ends once it has seen the old one end: its status is only
+    // asked for at the end.
+    // (The X server may give the new window the old one's number.)
+    ASSERT_TRUE(game.waitForWindowGone(15.0)) << "the first run's window stayed";
+    ASSERT_TRUE(game.waitForWindow(60.0)) << "no window after the restart: " << game.standardError();
+    ASSERT_TRUE(game.waitForDrawnScreen());
+    Image restarted = game.screenshot("after-restart-direct3d9");
+    EXPECT_EQ(1.0, titleShown(game, restarted, 0));
+
+    // Windows hands the new run a command line, whose quotes its C library
+    // takes off again: the new run echoes the same one path as the first.
+    std::string out = game.standardOutput();
+    ASSERT_EQ(2, occurrences(out, banner)) << out;
+    size_t firstEcho = banner.size(), secondEcho = out.find(banner, 1) + banner.size();
+    std::string startedAs = out.substr(firstEcho, out.find('\n', firstEcho) - firstEcho);
+    EXPECT_NE(std::string::npos, startedAs.find("\\Program Files\\Ambergrove Game\\ambergrove.exe ")) << out;
+    EXPECT_EQ(startedAs, out.substr(secondEcho, out.find('\n', secondEcho) - secondEcho)) << out;
+    EXPECT_EQ("6", game.configValue("driverType"));
+    EXPECT_NE(std::string::npos, out.find("Using renderer: Direct3D 9.0\n", secondEcho)) << out;
+    EXPECT_EQ("", game.standardError()) << "the new run refused its argument";
+
+    game.holdKey("u");
+    EXPECT_TRUE(game.waitForWindowGone(10.0)) << "U did not end the second run";
+    EXPECT_TRUE(WinePrefix::allProcessesEnded(30.0));
+    EXPECT_EQ("", game.standardError());
+    ASSERT_TRUE(game.waitForExit(1.0));
+    EXPECT_EQ(0, game.exitStatus()) << "the first run's status after its exec";
+}
+
+// ------------------------------------------------------------ the archive
+
+TEST(WindowsArchive, UnpackedAnywhereStartsAndKeepsThePlayersFilesInAppData) {
+    REQUIRE_WINDOWS_BUILD();
+    if (!fs::is_regular_file(archive)) GTEST_SKIP() << "no archive at " << archive << " (scripts/windows.sh --zip)";
+    GameHarness game;
+    EndWineProcesses endWine;
+    std::string unpacked = game.path("../unpacked");
+    ASSERT_TRUE(e2e::runTool({"unzip", "-q", archive, "-d", unpacked}, e2e::environmentWith({}), 60.0));
+    std::string folder = unpacked + "/" + fs::path(archive).stem().string();
+    ASSERT_TRUE(fs::is_regular_file(folder + "/ambergrove.exe"));
+
+    // Double-clicked in Explorer, the game starts in its own folder.
+    fs::path appData = roamingFolder() / "Ambergrove";
+    std::error_code ignored;
+    fs::remove_all(appData, ignored);
+    ASSERT_TRUE(startUnderWine(game, underWine(folder + "/ambergrove.exe", folder)));
+    Image shot = game.screenshot("title-from-archive");
+    EXPECT_EQ(1.0, titleShown(game, shot, 0));
+    ASSERT_TRUE(quitWithU(game));
+    EXPECT_EQ(0, game.exitStatus());
+    EXPECT_EQ("", game.standardError());
+
+    EXPECT_NE(std::string::npos, game.standardOutput().find("Settings and saves in C:\\users\\"))
+        << game.standardOutput();
+    EXPECT_NE(std::string::npos, game.standardOutput().find("\\AppData\\Roaming\\Ambergrove\n"))
+        << game.standardOutput();
+    EXPECT_TRUE(fs::is_regular_file(appData / "config.xml")) << appData;
+    EXPECT_TRUE(fs::is_regular_file(appData / "saves.dat")) << appData;
+    EXPECT_FALSE(fs::exists(folder + "/data/saves.dat")) << "the shipped folder got the player's file";
+}
