@@ -75,67 +75,98 @@ Artifact* artifact_create(const char* meshFile, Artifact* artifact, irr::core::v
     return artifact;
 }
 
-void artifact_startDying(Artifact* artifact) {
-    if (artifact->isDying) return;
-    artifact->isDying = true;
-    artifact->dieTime = now() + vanishTime;
+// Shrinking away over the next second, from `time` on (once).
+static void startDyingAt(Artifact& artifact, int time) {
+    if (artifact.isDying) return;
+    artifact.isDying = true;
+    artifact.dieTime = time + vanishTime;
 }
+
+void artifact_startDying(Artifact* artifact) { startDyingAt(*artifact, now()); }
 
 static void fireProjectile(const Artifact* shooter, irr::core::vector3df direction) {
     irr::core::vector3df origin(0, 0, 0);
     Artifact* projectile = new Artifact();
     artifact_create(projectileMeshFile, projectile, shooter->node->getPosition(), true, direction, origin, origin, true,
-                    2, false, true, 0, 1.0);
+                    CONSEQUENCE_LOSE_LIFE, false, true, PROJECTILES_NONE, 1.0);
     artifact_append(projectile);
 }
 
-static void shoot(Artifact* shooter) {
-    if (shooter->projectilesType != 1 && shooter->projectilesType != 2) return;
-    if (!(shooter->nextShotTime < now())) return;
-    if (shooter->projectilesType == 1) {
+int artifact_shotDirections(int projectilesType, irr::core::vector3df shooter, irr::core::vector3df target,
+                            irr::core::vector3df directions[4]) {
+    if (projectilesType == PROJECTILES_AIMED) {
         // At the player's feet; normalize leaves a zero difference zero.
-        irr::core::vector3df aim = player_getPosition() - shooter->node->getPosition();
-        fireProjectile(shooter, aim.normalize());
-    } else {
-        static const irr::core::vector3df axes[4] = {{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {-1, 0, 0}};
-        for (const irr::core::vector3df& axis : axes) fireProjectile(shooter, axis);
+        directions[0] = (target - shooter).normalize();
+        return 1;
     }
-    shooter->nextShotTime = now() + shotInterval;
+    if (projectilesType != PROJECTILES_FOUR_WAYS) return 0;
+    static const irr::core::vector3df axes[4] = {{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {-1, 0, 0}};
+    for (int i = 0; i < 4; ++i) directions[i] = axes[i];
+    return 4;
 }
 
-bool artifact_update(Artifact* artifact, irr::core::vector3df playerPosition, double widthOfPlayer) {
+bool artifact_touches(irr::core::vector3df artifactPosition, double artifactWidth, irr::core::vector3df playerPosition,
+                      double widthOfPlayer) {
+    float distance = std::fabs(playerPosition.X - artifactPosition.X) +
+                     std::fabs(playerPosition.Y - artifactPosition.Y) + std::fabs(playerPosition.Z - artifactPosition.Z);
+    return artifactWidth + widthOfPlayer > distance;
+}
+
+ArtifactStep artifact_stepRules(Artifact& artifact, irr::core::vector3df position, irr::core::vector3df playerPosition,
+                                double widthOfPlayer, int time) {
+    ArtifactStep step{false, false, false, false, 1.0f};
+
     // 1. Shrinking away, then gone.
-    if (artifact->isDying) {
-        int remaining = artifact->dieTime - now();
+    if (artifact.isDying) {
+        int remaining = artifact.dieTime - time;
         if (remaining < 0) {
-            if (artifact->node) artifact->node->remove();
-            artifact->node = nullptr;
-        } else if (artifact->node) {
-            float scale = static_cast<float>(remaining) / 1000.0f;
-            artifact->node->setScale(irr::core::vector3df(scale, scale, scale));
+            step.gone = true;
+        } else {
+            step.shrinks = true;
+            step.scale = static_cast<float>(remaining) / 1000.0f;
         }
-        return false;
+        return step;
     }
 
     // 2. A projectile's full-size flight is over: it shrinks from the next step on.
-    if (artifact->isProjectile && artifact->dieTime < now()) {
-        artifact->isDying = true;
-        artifact->dieTime = now() + vanishTime;
-    }
+    if (artifact.isProjectile && artifact.dieTime < time) startDyingAt(artifact, time);
 
-    // 3. Shooting.
-    shoot(artifact);
+    // 3. Shooting, at the first step after the time set.
+    bool shooter = artifact.projectilesType == PROJECTILES_AIMED || artifact.projectilesType == PROJECTILES_FOUR_WAYS;
+    if (shooter && artifact.nextShotTime < time) {
+        step.shoots = true;
+        artifact.nextShotTime = time + shotInterval;
+    }
 
     // 4. Touch test, once per approach.
-    irr::core::vector3df q = artifact->node->getPosition();
-    float distance = std::fabs(playerPosition.X - q.X) + std::fabs(playerPosition.Y - q.Y) +
-                     std::fabs(playerPosition.Z - q.Z);
-    if (!(artifact->width + widthOfPlayer > distance)) {
-        artifact->isTouching = false;
-        return false;
+    if (!artifact_touches(position, artifact.width, playerPosition, widthOfPlayer)) {
+        artifact.isTouching = false;
+        return step;
     }
-    if (artifact->isTouching) return false;
-    artifact->isTouching = true;
-    if (artifact->destroyIfCollision) artifact_startDying(artifact);
-    return true;
+    if (artifact.isTouching) return step;
+    artifact.isTouching = true;
+    if (artifact.destroyIfCollision) startDyingAt(artifact, time);
+    step.touched = true;
+    return step;
+}
+
+bool artifact_update(Artifact* artifact, irr::core::vector3df playerPosition, double widthOfPlayer) {
+    irr::core::vector3df position = artifact->node ? artifact->node->getPosition() : irr::core::vector3df();
+    ArtifactStep step = artifact_stepRules(*artifact, position, playerPosition, widthOfPlayer, now());
+    if (step.gone) {
+        if (artifact->node) artifact->node->remove();
+        artifact->node = nullptr;
+    } else if (step.shrinks && artifact->node) {
+        artifact->node->setScale(irr::core::vector3df(step.scale, step.scale, step.scale));
+    }
+    if (step.shoots) {
+        irr::core::vector3df directions[4];
+        // Aimed shots go for the player's feet, where the player node stands;
+        // the other shots need no player.
+        bool aimed = artifact->projectilesType == PROJECTILES_AIMED;
+        irr::core::vector3df target = aimed ? player_getPosition() : position;
+        int count = artifact_shotDirections(artifact->projectilesType, position, target, directions);
+        for (int i = 0; i < count; ++i) fireProjectile(artifact, directions[i]);
+    }
+    return step.touched;
 }

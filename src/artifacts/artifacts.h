@@ -16,6 +16,31 @@ Artifact* artifact_create(const char* meshFile, Artifact* artifact, irr::core::v
 // Shrinks the artifact away over the next second (once).
 void artifact_startDying(Artifact* artifact);
 
-// Once per play frame for every entry of the list, in order; may append
-// projectiles. True when the player has just come into touch range.
+// Once per play frame for every entry of the list, in order: the rules
+// below on the record and the node's position, then their effect on the
+// scene (the node shrinks or goes, shots fly). May append projectiles.
+// True when the player has just come into touch range.
 bool artifact_update(Artifact* artifact, irr::core::vector3df playerPosition, double playerWidth);
+
+// The rules of an artifact, on plain data.
+// What one step decided, for the scene to follow.
+struct ArtifactStep {
+    bool touched;  // the player has just come into touch range
+    bool shoots;   // it fires its volley now
+    bool gone;     // its shrinking is over: the node goes
+    bool shrinks;  // it is shrinking away: the node takes scale
+    float scale;   // the node's scale while shrinking
+};
+// One step at the engine time `time` of the artifact at `position` with the
+// player at playerPosition: its shrinking, a projectile's ageing, its shots,
+// and the touch test (once per approach). Changes the record's state.
+ArtifactStep artifact_stepRules(Artifact& artifact, irr::core::vector3df position, irr::core::vector3df playerPosition,
+                                double playerWidth, int time);
+// The touch rule: the axis distances added are below the two widths added.
+bool artifact_touches(irr::core::vector3df artifactPosition, double artifactWidth, irr::core::vector3df playerPosition,
+                      double playerWidth);
+// Where a shooter's volley flies: one shot at the target (the player's
+// feet) or four along the horizontal axes; returns how many (0 for an
+// artifact that does not shoot).
+int artifact_shotDirections(int projectilesType, irr::core::vector3df shooter, irr::core::vector3df target,
+                            irr::core::vector3df directions[4]);

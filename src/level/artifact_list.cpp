@@ -6,16 +6,14 @@
 // not grow with the time spent in a level.
 #include "level/level.h"
 
-#include "shell/errors.h"
 
-#include <cstdlib>
+#include <algorithm>
 #include <vector>
 
-Artifact** artifactList = nullptr;
+std::vector<std::unique_ptr<Artifact>> artifactList;
 int artifactCount = 0;
 
 // Both live for one level, like the list, and go with it.
-static int artifactCapacity = 0;  // entries allocated in artifactList
 // For each entry, where a walk goes on: itself while its record may still
 // have a node; past it, a later index such that every entry in between has
 // lost its node for good (a node, once removed, never comes back).
@@ -26,48 +24,33 @@ static int countAfterCompaction = 0;
 static const int compactionSlack = 64;
 
 void artifact_append(Artifact* artifact) {
-    if (artifactCount == artifactCapacity) {
-        int capacity = artifactCapacity > 0 ? artifactCapacity * 2 : 16;
-        auto grown = static_cast<Artifact**>(std::realloc(artifactList, sizeof(Artifact*) * static_cast<size_t>(capacity)));
-        if (!grown) system_criticalError("artifact_append : out of memory");
-        artifactList = grown;
-        artifactCapacity = capacity;
-    }
-    artifactList[artifactCount] = artifact;
+    // The vector doubles its room as shooters keep adding projectiles; the
+    // records themselves never move, so a record in hand stays valid.
+    artifactList.emplace_back(artifact);
     skipTo.push_back(artifactCount);
     ++artifactCount;
 }
 
 void artifact_clearList() {
-    if (artifactCount <= 0) return;
-    for (int i = 0; i < artifactCount; ++i) {
-        delete artifactList[i];
-        artifactList[i] = nullptr;
-    }
-    std::free(artifactList);
-    artifactList = nullptr;
+    artifactList.clear();
+    artifactList.shrink_to_fit();
     artifactCount = 0;
-    artifactCapacity = 0;
     skipTo.clear();
     countAfterCompaction = 0;
 }
 
 void artifact_dropVanishedProjectiles() {
     if (artifactCount < 2 * countAfterCompaction + compactionSlack) return;
-    int kept = 0;
-    for (int i = 0; i < artifactCount; ++i) {
-        Artifact* artifact = artifactList[i];
-        if (artifact->isProjectile && !artifact->node) {
-            delete artifact;
-            continue;
-        }
-        artifactList[kept++] = artifact;
-    }
-    for (int i = kept; i < artifactCount; ++i) artifactList[i] = nullptr;
-    artifactCount = kept;
-    skipTo.resize(static_cast<size_t>(kept));
-    for (int i = 0; i < kept; ++i) skipTo[static_cast<size_t>(i)] = i;
-    countAfterCompaction = kept;
+    // Keeps the order of the others.
+    artifactList.erase(std::remove_if(artifactList.begin(), artifactList.end(),
+                                      [](const std::unique_ptr<Artifact>& artifact) {
+                                          return artifact->isProjectile && !artifact->node;
+                                      }),
+                       artifactList.end());
+    artifactCount = static_cast<int>(artifactList.size());
+    skipTo.resize(artifactList.size());
+    for (int i = 0; i < artifactCount; ++i) skipTo[static_cast<size_t>(i)] = i;
+    countAfterCompaction = artifactCount;
 }
 
 int artifact_nextActive(int from) {

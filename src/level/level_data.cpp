@@ -56,14 +56,11 @@ static bool isEmptyElement(irr::io::IXMLReader* reader, const char* name) {
 
 static int attributeCount(irr::io::IXMLReader* reader) { return static_cast<int>(reader->getAttributeCount()); }
 
-static const char* shownText(const char* text) { return text ? text : "(null)"; }
+static const char* shownText(const std::optional<std::string>& text) { return text ? text->c_str() : "(null)"; }
 
-char* data_narrowText(const wchar_t* text) {
-    size_t length = 0;
-    while (text && text[length]) ++length;
-    char* narrow = new char[length + 1];
-    for (size_t i = 0; i < length; ++i) narrow[i] = static_cast<char>(text[i] & 0xFF);
-    narrow[length] = '\0';
+std::string data_narrowText(const wchar_t* text) {
+    std::string narrow;
+    for (; text && *text; ++text) narrow += static_cast<char>(*text & 0xFF);
     return narrow;
 }
 
@@ -76,19 +73,17 @@ void data_readDoubleAttribute(irr::io::IXMLReader* reader, int index, double& ou
         out = static_cast<double>(reader->getAttributeValueAsFloat(index));
 }
 
-void data_readStringAttribute(irr::io::IXMLReader* reader, int index, char*& out, const char* name,
-                              const std::wstring* fileValue) {
+void data_readStringAttribute(irr::io::IXMLReader* reader, int index, std::optional<std::string>& out,
+                              const char* name, const std::wstring* fileValue) {
     if (!sameName(reader->getAttributeName(index), name)) return;
-    char* text = data_narrowText(fileValue ? fileValue->c_str() : reader->getAttributeValue(index));
-    delete[] out;  // a repeated attribute or a second element of the level
-    out = text;
+    // A repeated attribute, or one of a second element of the level, wins.
+    out = data_narrowText(fileValue ? fileValue->c_str() : reader->getAttributeValue(index));
 }
 
 void data_releaseLevel(LevelDescription& description) {
-    for (char** text : {&description.meshFile, &description.textBook, &description.textBookFrench, &description.skybox}) {
-        delete[] *text;
-        *text = nullptr;
-    }
+    for (std::optional<std::string>* text :
+         {&description.meshFile, &description.textBook, &description.textBookFrench, &description.skybox})
+        text->reset();
 }
 
 static void readLevelAttributes(const DataScan& scan, LevelDescription& description) {
@@ -112,7 +107,7 @@ static irr::core::vector3df pointOf(const double coordinates[3]) {
 static void buildArtifact(const DataScan& scan, const char* levelName) {
     static const char* const pointNames[9] = {"posX1", "posY1", "posZ1", "posX2", "posY2",
                                               "posZ2", "posX3", "posY3", "posZ3"};
-    char* meshFile = nullptr;
+    std::optional<std::string> meshFile;
     double points[9] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
     double speed = 1.0;
     int destroyIfCollision = 0, consequenceType = 1, isRotating = 1, isSemiTransp = 0, projectilesType = 0;
@@ -131,11 +126,10 @@ static void buildArtifact(const DataScan& scan, const char* levelName) {
     if (!meshFile) system_criticalErrorFormat("data_readLevel : an artifact of %s in data.xml has no artifactMeshFile", levelName);
 
     Artifact* artifact = new Artifact();
-    artifact_create(meshFile, artifact, pointOf(&points[0]), false, irr::core::vector3df(0, 0, 0), pointOf(&points[3]),
+    artifact_create(meshFile->c_str(), artifact, pointOf(&points[0]), false, irr::core::vector3df(0, 0, 0), pointOf(&points[3]),
                     pointOf(&points[6]), destroyIfCollision != 0, consequenceType, isRotating != 0, isSemiTransp != 0,
                     projectilesType, speed);
     artifact_append(artifact);
-    delete[] meshFile;
 }
 
 static void buildLight(const DataScan& scan, bool verbose) {
@@ -178,10 +172,7 @@ LevelDescription& data_readLevel(LevelDescription& description) {
         system_criticalErrorFormat("unable to open (readonly) file %s", shown.c_str());
     }
 
-    description.meshFile = nullptr;
-    description.textBook = nullptr;
-    description.textBookFrench = nullptr;
-    description.skybox = nullptr;
+    data_releaseLevel(description);
     description.playerInitialY = 0.0;
     description.waterSize = 0;
     description.isNight = 0;

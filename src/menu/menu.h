@@ -12,9 +12,16 @@ extern irr::video::ITexture* textureTextBack2;  // textback2.bmp, background of 
 extern irr::video::ITexture* textureHoneySmall; // honeysmall.bmp, one life in the level list
 extern irr::video::ITexture* textureMouse;      // mouse.bmp, the pointer
 
+// The menu's three screens (menuScreen).
+enum MenuScreen {
+    MENU_TITLE = 0,    // the title with play, options and quit
+    MENU_LEVELS = 1,   // the list of the levels reached
+    MENU_OPTIONS = 2,  // the settings, validated or cancelled
+};
+
 // Menu state; menu_load resets part of it at every visit.
 extern bool menuFrench;                          // French texts, read at menu_load
-extern int menuScreen;                           // 0 title, 1 level choice, 2 options
+extern int menuScreen;                           // the MenuScreen shown
 extern int menuScroll;                           // scroll offset in lines, between -menuLineCount and 0
 extern int menuLineCount;                        // line count recorded by the last drawing
 extern irr::core::rect<irr::s32> menuPanel;      // text panel recorded by the last drawing

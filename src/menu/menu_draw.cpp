@@ -175,9 +175,9 @@ static void drawCreditLine() {
 }
 
 void menu_draw() {
-    if (menuScreen == 0) drawTitleScreen();
-    else if (menuScreen == 1) drawLevelScreen();
-    else if (menuScreen == 2) drawOptionsScreen();
+    if (menuScreen == MENU_TITLE) drawTitleScreen();
+    else if (menuScreen == MENU_LEVELS) drawLevelScreen();
+    else if (menuScreen == MENU_OPTIONS) drawOptionsScreen();
 
     system_drawImage(textureMouse, core::position2d<s32>(mouseX, mouseY));
     drawCreditLine();

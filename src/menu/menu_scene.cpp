@@ -85,7 +85,7 @@ void menu_preload(gui::IGUIFont* guiFont) {
 void menu_load() {
     menuNextState = 0;
     levelRegistered = -1;
-    menuScreen = 0;
+    menuScreen = MENU_TITLE;
     menuScroll = 0;
 
     bool quiet = quietConsole();

@@ -52,7 +52,7 @@ static void cycleMeshPlayerMode() {
     settings_set(SETTING_MESH_PLAYER_MODE, mode == 0 ? 1 : mode == 1 ? 2 : 0);
 }
 
-static void goToScreen(int screen) {
+static void goToScreen(MenuScreen screen) {
     menuScreen = screen;
     menuScroll = 0;
 }
@@ -66,15 +66,15 @@ static int savedLevelCount() {
 
 void menu_activateItem(int line) {
     switch (menuScreen) {
-        case 0:
-            if (line == 0) goToScreen(1);
-            else if (line == 1) goToScreen(2);
+        case MENU_TITLE:
+            if (line == 0) goToScreen(MENU_LEVELS);
+            else if (line == 1) goToScreen(MENU_OPTIONS);
             else if (line == 2) menuNextState = GAMESTATE_QUIT;
             else return;
             break;
-        case 1:
+        case MENU_LEVELS:
             if (line == 0) {
-                goToScreen(0);
+                goToScreen(MENU_TITLE);
             } else {
                 if (line < 2 || line > savedLevelCount() + 1) return;
                 lifesRegistered = menuSaves[line - 2];
@@ -82,10 +82,10 @@ void menu_activateItem(int line) {
                 menuNextState = GAMESTATE_PLAY;
             }
             break;
-        case 2:
+        case MENU_OPTIONS:
             switch (line) {
                 case 0:
-                    goToScreen(0);
+                    goToScreen(MENU_TITLE);
                     // Reading the file again throws the unsaved changes away.
                     settings_readFile();
                     break;
@@ -136,14 +136,14 @@ static void handleClick() {
 }
 
 static void handleKeys() {
-    if (keysDown[KEY_RETURN] && menuScreen == 0) goToScreen(1);
-    if (keysDown[KEY_KEY_O] && menuScreen == 0) goToScreen(2);
-    if (keysDown[KEY_KEY_C] && menuScreen == 2) {
-        goToScreen(0);
+    if (keysDown[KEY_RETURN] && menuScreen == MENU_TITLE) goToScreen(MENU_LEVELS);
+    if (keysDown[KEY_KEY_O] && menuScreen == MENU_TITLE) goToScreen(MENU_OPTIONS);
+    if (keysDown[KEY_KEY_C] && menuScreen == MENU_OPTIONS) {
+        goToScreen(MENU_TITLE);
         settings_readFile();
     }
-    if (keysDown[KEY_KEY_B] && menuScreen == 1) goToScreen(0);
-    if (keysDown[KEY_KEY_Q] && menuScreen == 0) menuNextState = GAMESTATE_QUIT;
+    if (keysDown[KEY_KEY_B] && menuScreen == MENU_LEVELS) goToScreen(MENU_TITLE);
+    if (keysDown[KEY_KEY_Q] && menuScreen == MENU_TITLE) menuNextState = GAMESTATE_QUIT;
 }
 
 static bool listTallerThanWindow() { return menuPanel.UpperLeftCorner.Y + 30 * menuLineCount + 50 > screenHeight; }

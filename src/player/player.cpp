@@ -191,23 +191,46 @@ static bool walk(float dt) {
 static const double padTurnDegreesPerSecond = 150.0;
 static const double padPitchRadiansPerSecond = 1.5;
 
+// The offsets are taken from the far edge, not the centre: the turn per
+// update hardly depends on how far the mouse went, only on which way.
+double player_mouseTurn(int cursorX, float dt) {
+    int width = screenWidth;
+    double kX = rotationSpeedX * 5000.0 / width;
+    if (cursorX < width / 2 - 5) return -kX * 0.7 * (width - cursorX - 5) * dt / 5.0;
+    if (cursorX > width / 2 + 5) return -kX * 0.7 * (cursorX - width - 5) * dt / 5.0;
+    return 0.0;
+}
+
+double player_mouseTurnPerPixel(float dt) {
+    int right = screenWidth / 2 + 6;
+    return player_mouseTurn(right, dt) - player_mouseTurn(right + 1, dt);
+}
+
+int player_cursorForTurn(double degrees, float dt) {
+    int width = screenWidth;
+    double u = player_mouseTurnPerPixel(dt);
+    if (degrees > 0) {
+        // Right of the dead band the turn is u * (width + 5 - x).
+        int x = static_cast<int>(std::lround(width + 5 - degrees / u));
+        return std::max(width / 2 + 6, std::min(width, x));
+    }
+    // Left of it, u * (width - 5 - x) to the left: never less than half a
+    // width's worth, so a small left turn overshoots and comes back.
+    int x = static_cast<int>(std::lround(width - 5 + degrees / u));
+    return std::max(0, std::min(width / 2 - 6, x));
+}
+
 // Turns node 0 and tilts the view by the cursor's offset from the window's
 // centre and by the gamepad's right stick, then puts the cursor back there.
 static void look(float dt) {
     irr::gui::ICursorControl* cursor = device->getCursorControl();
     irr::core::position2d<irr::s32> at = cursor->getPosition();
     int width = screenWidth, height = screenHeight;
-    double kX = rotationSpeedX * 5000.0 / width;
     double kY = rotationSpeedY * 5000.0 / width;
 
-    // The offsets are taken from the far edge, not the centre: the turn per
-    // update hardly depends on how far the mouse went, only on which way.
     irr::scene::IAnimatedMeshSceneNode* node = playerNodes[0];
     vector3df rotation = node->getRotation();
-    if (at.X < width / 2 - 5)
-        rotation.Y = static_cast<float>(rotation.Y - kX * 0.7 * (width - at.X - 5) * dt / 5.0);
-    else if (at.X > width / 2 + 5)
-        rotation.Y = static_cast<float>(rotation.Y - kX * 0.7 * (at.X - width - 5) * dt / 5.0);
+    rotation.Y = static_cast<float>(rotation.Y + player_mouseTurn(at.X, dt));
     // The gamepad's right stick turns at a steady rate, whatever the window size.
     rotation.Y = static_cast<float>(rotation.Y + padLookX * padTurnDegreesPerSecond * rotationSpeedX * dt);
     node->setRotation(rotation);

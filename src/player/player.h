@@ -30,4 +30,14 @@ irr::core::vector3df player_getPosition();
 
 // Once per play frame: the player first, the camera after the artifacts.
 void player_update();
+
+// The mouse look's turn: the heading change in degrees (positive: the
+// heading grows) of one update of dt seconds with the cursor at column
+// cursorX; nothing within 5 pixels of the window's centre.
+double player_mouseTurn(int cursorX, float dt);
+double player_mouseTurnPerPixel(float dt);  // how much one column further from the centre adds
+// For a script that turns the player as a mouse would: the cursor column
+// whose update turns nearest to `degrees`. A small left turn overshoots: the
+// left side never turns by less than about half a window's width.
+int player_cursorForTurn(double degrees, float dt);
 void camera_update(irr::core::vector3df playerPosition, irr::core::vector3df viewAngles);

@@ -103,15 +103,15 @@ void world_loadLevel() {
     waterSize = static_cast<double>(description.waterSize);
 
     for (int i = 0; i < artifactCount; ++i)
-        if (artifactList[i]->consequenceType == 4) ++magicKeysInLevel;
+        if (artifactList[i]->consequenceType == CONSEQUENCE_MAGIC_KEY) ++magicKeysInLevel;
 
     if (!isQuiet)
         std::printf(" %d artifact(s) found (%d magickeys).\n Loading world mesh %s...\n", artifactCount,
-                    magicKeysInLevel, description.meshFile ? description.meshFile : "(none)");
+                    magicKeysInLevel, description.meshFile ? description.meshFile->c_str() : "(none)");
     // The missing mesh's usual message, and why data.xml gives none.
     if (!description.meshFile)
         system_criticalErrorFormat("Can't find this file : (none) (%s)", data_whyNoMeshFile(currentLevel).c_str());
-    worldNode = world_loadWorldMesh(description.meshFile);
+    worldNode = world_loadWorldMesh(description.meshFile->c_str());
 
     bool lights = settings_isOn(SETTING_LIGHT);
     say(isQuiet, " Loading animated water ...\n");
@@ -121,7 +121,7 @@ void world_loadLevel() {
                                           irr::core::vector3df(0, 0, 0), lights, 1.5f, 300.0f, 1.0f);
 
     say(isQuiet, " Loading skybox ...\n");
-    stuff_createSkyBox(description.skybox, lights ? "skybox/night" : "skybox/day");
+    stuff_createSkyBox(description.skybox ? description.skybox->c_str() : nullptr, lights ? "skybox/night" : "skybox/day");
 
     say(isQuiet, " Creating selector ...\n");
     world_createSelector();
@@ -147,7 +147,8 @@ void world_loadLevel() {
     textureMagicKey = requireTexture("magickey_rendered.bmp");
 
     say(isQuiet, " Loading balloon...\n");
-    stuff_loadBalloonTexture(worldLanguage != 0 ? description.textBookFrench : description.textBook);
+    const std::optional<std::string>& text = worldLanguage != 0 ? description.textBookFrench : description.textBook;
+    stuff_loadBalloonTexture(text ? text->c_str() : nullptr);
 
     // From here on the world node keeps the selector alive.
     worldSelector->drop();

@@ -11,22 +11,13 @@
 #include "shell/gamestate.h"
 #include "shell/input.h"
 #include "sound/sound.h"
+#include "world/rules.h"
 
 #include <cstdio>
 
 bool playerUnderWater = false;
 bool backToMenu = false;
 bool gameCompleted = false;
-
-enum ConsequenceType {
-    CONSEQUENCE_EXTRA_LIFE = 1,
-    CONSEQUENCE_LOSE_LIFE = 2,
-    CONSEQUENCE_LOSE_TWO_LIVES = 3,
-    CONSEQUENCE_MAGIC_KEY = 4,
-    CONSEQUENCE_EXIT_DOOR = 5,
-    CONSEQUENCE_BOOK = 6,
-    CONSEQUENCE_GUARDED_EXIT = 7,
-};
 
 void world_showMessage(const wchar_t* text, irr::core::vector3df position) {
     if (!font) return;
@@ -37,12 +28,10 @@ void world_showMessage(const wchar_t* text, irr::core::vector3df position) {
     vanish->drop();
 }
 
-static bool allKeysFound() { return magicKeysCollected == magicKeysInLevel; }
-
+// The level's end when its last exit opens: the next level, or after the
+// last one the closing screen and the menu (no progress is recorded for a
+// level that is not there).
 static void completeLevel() {
-    magicKeysCollected = 0;
-    // After the last level there is no level to load: the closing screen
-    // and the menu follow instead, and no progress is recorded for it.
     if (data_levelExists(currentLevel + 1))
         ++currentLevel;
     else
@@ -60,52 +49,37 @@ static void completeLevel() {
     system_criticalError(message);
 }
 
-// Applies the consequence of a new touch of the artifact at that place in
-// the list; false when it completed the level.
-static bool applyConsequence(int consequenceType, int artifactIndex) {
-    switch (consequenceType) {
-        case CONSEQUENCE_EXTRA_LIFE:
-            ++currentLives;
-            sound_play(SOUND_POP);
-            return true;
-        case CONSEQUENCE_LOSE_LIFE:
-            --currentLives;
-            sound_play(SOUND_ALARM);
-            return true;
-        case CONSEQUENCE_LOSE_TWO_LIVES:
-            currentLives -= 2;
-            sound_play(SOUND_ALARM);
-            return true;
-        case CONSEQUENCE_MAGIC_KEY:
-            ++magicKeysCollected;
-            sound_play(SOUND_POP);
-            return true;
-        case CONSEQUENCE_EXIT_DOOR:
-            if (allKeysFound()) {
-                completeLevel();
-                return false;
-            }
-            world_showMessage(worldLanguage == 1 ? L"Vous n'avez pas assez de clefs magiques"
-                                                 : L"You don't have enough magic keys",
-                              player_getPosition());
-            return true;
-        case CONSEQUENCE_BOOK:
-            sound_play(SOUND_SWITCH);
-            // The balloon is centred on the point it is given: lifted by half
-            // its height it stands where the player does instead of half
-            // under the ground at the player's feet.
-            stuff_createNewBalloon(player_getPosition() + irr::core::vector3df(0, balloonSize / 2, 0));
-            return true;
-        case CONSEQUENCE_GUARDED_EXIT:
-            if (allKeysFound()) {
-                completeLevel();
-                return false;
-            }
-            currentLives -= 2;
-            sound_play(SOUND_ALARM);
-            return true;
-        default: stopOnUnknownConsequence(consequenceType, artifactIndex);
+static LevelCounters levelCounters() {
+    return LevelCounters{currentLives, magicKeysCollected, magicKeysInLevel, levelStartLives};
+}
+
+static void keepCounters(const LevelCounters& counters) {
+    currentLives = counters.lives;
+    magicKeysCollected = counters.keysCollected;
+}
+
+// Shows what a touch of the artifact at that place in the list did; false
+// when it completed the level.
+static bool showTouch(int consequenceType, int artifactIndex) {
+    LevelCounters counters = levelCounters();
+    TouchOutcome outcome = rules_touch(consequenceType, counters);
+    if (!outcome.knownType) stopOnUnknownConsequence(consequenceType, artifactIndex);
+    keepCounters(counters);
+    if (outcome.completesLevel) {
+        completeLevel();
+        return false;
     }
+    if (outcome.sound >= 0) sound_play(outcome.sound);
+    // The balloon is centred on the point it is given: lifted by half its
+    // height it stands where the player does instead of half under the
+    // ground at the player's feet.
+    if (outcome.showsBalloon)
+        stuff_createNewBalloon(player_getPosition() + irr::core::vector3df(0, balloonSize / 2, 0));
+    if (outcome.showsKeysMessage)
+        world_showMessage(worldLanguage == 1 ? L"Vous n'avez pas assez de clefs magiques"
+                                             : L"You don't have enough magic keys",
+                          player_getPosition());
+    return true;
 }
 
 void world_placeCamera() {
@@ -117,12 +91,9 @@ void world_placeCamera() {
 bool world_play() {
     player_update();
 
-    if (waterSize > 0.0001) {
-        float y = playerNodes[0]->getPosition().Y;
-        if ((!playerUnderWater && y < 0) || (playerUnderWater && y > 0)) {
-            sound_play(SOUND_WATER);
-            playerUnderWater = !playerUnderWater;
-        }
+    if (waterSize > 0.0001 && rules_crossesWaterSurface(playerUnderWater, player_getPosition().Y)) {
+        sound_play(SOUND_WATER);
+        playerUnderWater = !playerUnderWater;
     }
 
     // Projectiles fired during this step are appended and stepped too;
@@ -130,8 +101,9 @@ bool world_play() {
     // projectiles are dropped now and then.
     artifact_dropVanishedProjectiles();
     for (int i = artifact_nextActive(0); i < artifactCount; i = artifact_nextActive(i + 1)) {
-        if (!artifact_update(artifactList[i], playerNodes[0]->getPosition(), playerWidth)) continue;
-        if (!applyConsequence(artifactList[i]->consequenceType, i)) return false;
+        Artifact* artifact = artifactList[i].get();
+        if (!artifact_update(artifact, player_getPosition(), playerWidth)) continue;
+        if (!showTouch(artifact->consequenceType, i)) return false;
     }
 
     world_placeCamera();
@@ -139,21 +111,22 @@ bool world_play() {
     waterNode->setRotation(cameraNode->getPosition().Y < 0 ? irr::core::vector3df(180, 0, 0)
                                                            : irr::core::vector3df(0, 0, 0));
 
-    bool restartHeld = keysDown[irr::KEY_F3];
-    if (playerNodes[0]->getPosition().Y <= -500 || currentLives <= 0 || restartHeld) {
-        currentLives = levelStartLives;
-        magicKeysCollected = 0;
-        // The reloaded level must not see F3 still held and restart again.
-        while (restartHeld && keysDown[irr::KEY_F3]) {
-            system_pumpEventsWhileWaiting();
-            device->yield();
-        }
-        return false;
-    }
-    if (keysDown[irr::KEY_KEY_U]) system_quit();
-    if (keysDown[irr::KEY_ESCAPE] || keysDown[irr::KEY_F2]) {
-        backToMenu = true;
-        return false;
+    LevelCounters counters = levelCounters();
+    StepEndInput input{player_getPosition().Y, keysDown[irr::KEY_F3], keysDown[irr::KEY_KEY_U],
+                       keysDown[irr::KEY_ESCAPE] || keysDown[irr::KEY_F2]};
+    StepEnd end = rules_stepEnd(input, counters);
+    keepCounters(counters);
+    switch (end) {
+        case STEP_GOES_ON: return true;
+        case STEP_RESTARTS:
+            // The reloaded level must not see F3 still held and restart again.
+            while (input.restartHeld && keysDown[irr::KEY_F3]) {
+                system_pumpEventsWhileWaiting();
+                device->yield();
+            }
+            return false;
+        case STEP_QUITS: system_quit();
+        case STEP_LEAVES_TO_MENU: backToMenu = true; return false;
     }
     return true;
 }

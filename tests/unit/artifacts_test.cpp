@@ -67,7 +67,7 @@ protected:
         sceneManager->drawAll();
         std::vector<int> touched;
         for (int i = artifact_nextActive(0); i < artifactCount; i = artifact_nextActive(i + 1))
-            if (artifact_update(artifactList[i], player, width)) touched.push_back(i);
+            if (artifact_update(artifactList[i].get(), player, width)) touched.push_back(i);
         return touched;
     }
 
@@ -247,7 +247,7 @@ TEST_F(ArtifactTest, FourWayShooterFiresAVolleyAlongTheAxesEveryTwoSeconds) {
     frame(1501, far);
     const vector3df expected[4] = {{0, 0, 250}, {0, 0, -250}, {250, 0, 0}, {-250, 0, 0}};
     for (int k = 0; k < 4; ++k) {
-        const Artifact* projectile = artifactList[1 + k];
+        const Artifact* projectile = artifactList[1 + k].get();
         EXPECT_TRUE(near(projectile->node->getPosition(), expected[k])) << k;
         EXPECT_TRUE(projectile->isProjectile);
         EXPECT_TRUE(projectile->destroyIfCollision);
@@ -279,7 +279,7 @@ TEST_F(ArtifactTest, AimedShotsFlyAtThePlayersFeetNormalised) {
         EXPECT_EQ(artifactCount, artifact_nextActive(0) + 1);
         frame(t + 1001, far);
         ASSERT_EQ(artifactList[artifactCount - 1]->isProjectile, true);
-        Artifact* projectile = artifactList[artifactCount - 1];
+        Artifact* projectile = artifactList[artifactCount - 1].get();
         frame(t + 2001, far);
         EXPECT_TRUE(near(projectile->node->getPosition(), c.afterOneSecond))
             << projectile->node->getPosition().X << " " << projectile->node->getPosition().Y << " "
@@ -298,7 +298,7 @@ TEST_F(ArtifactTest, ProjectileIsDangerousForOneSecondThenShrinksForTheNext) {
     Artifact* shooter = placeAt(vector3df(0, 0, 0), false, 1);
     frame(1001, far);
     ASSERT_EQ(artifactCount, 2);
-    Artifact* projectile = artifactList[1];
+    Artifact* projectile = artifactList[1].get();
     EXPECT_EQ(projectile->dieTime, 2001);
     shooter->projectilesType = 0;  // one shot is enough here
 
@@ -344,11 +344,11 @@ TEST_F(ArtifactTest, ProjectileHitsOnlyWhileYoungerThanASecond) {
         Artifact* shooter = placeAt(vector3df(0, 0, 0), false, 1);
         frame(1001, far);
         shooter->projectilesType = 0;
-        Artifact* projectile = artifactList[artifactCount - 1];
+        Artifact* projectile = artifactList[artifactCount - 1].get();
         std::vector<irr::u32> hits;
         for (irr::u32 t = 1101; t <= 3101; t += 100)
             for (int index : frame(t, player))
-                if (artifactList[index] == projectile) hits.push_back(t);
+                if (artifactList[index].get() == projectile) hits.push_back(t);
         EXPECT_EQ(hits, c.hitAt ? std::vector<irr::u32>{c.hitAt} : std::vector<irr::u32>{});
         EXPECT_TRUE(projectile->isDying);
         artifact_clearList();
@@ -383,8 +383,8 @@ TEST_F(ArtifactTest, WalkOverALongLevelVisitsOnlyWhatIsStillInTheScene) {
         if (artifactList[i]->node) expected.push_back(i);
     EXPECT_EQ(live, expected);
     EXPECT_LE(live.size(), 2u + 8u);
-    EXPECT_EQ(artifactList[0], shooter);
-    EXPECT_EQ(artifactList[1], door);
+    EXPECT_EQ(artifactList[0].get(), shooter);
+    EXPECT_EQ(artifactList[1].get(), door);
     EXPECT_EQ(sceneManager->getRootSceneNode()->getChildren().size(), live.size());
 }
 

@@ -39,11 +39,12 @@ std::string meshName(const Artifact* artifact) {
 
 std::vector<std::string> listedMeshes() {
     std::vector<std::string> names;
-    for (int i = 0; i < artifactCount; ++i) names.push_back(meshName(artifactList[i]));
+    for (int i = 0; i < artifactCount; ++i) names.push_back(meshName(artifactList[i].get()));
     return names;
 }
 
 std::string textOf(const char* text) { return text ? text : "(absent)"; }
+std::string textOf(const std::optional<std::string>& text) { return text ? *text : "(absent)"; }
 
 std::vector<irr::scene::ISceneNode*> sceneNodesOfType(irr::scene::ESCENE_NODE_TYPE type) {
     std::vector<irr::scene::ISceneNode*> found;
@@ -147,13 +148,13 @@ TEST_F(LevelDataTest, TakesTheLevelsOwnElementAndItsEmptyArtifactElements) {
         EXPECT_EQ(textOf(description.meshFile), textOf(c.meshFile));
         EXPECT_EQ(textOf(description.skybox), textOf(c.skybox));
         EXPECT_EQ(textOf(description.textBook), textOf(c.textBook));
-        EXPECT_EQ(description.textBookFrench, nullptr);
+        EXPECT_FALSE(description.textBookFrench);
         EXPECT_EQ(description.waterSize, c.waterSize);
         EXPECT_EQ(description.playerInitialY, c.playerInitialY);
         EXPECT_EQ(description.isNight, 0);
         EXPECT_EQ(listedMeshes(), c.artifacts);
         data_releaseLevel(description);
-        EXPECT_EQ(description.meshFile, nullptr);
+        EXPECT_FALSE(description.meshFile);
         artifact_clearList();
         sceneManager->clear();
     }
@@ -169,7 +170,7 @@ TEST_F(LevelDataTest, EveryArtifactStartsFromTheDefaults) {
     EXPECT_EQ(textOf(description.textBookFrench), "Bonjour");
     ASSERT_EQ(artifactCount, 2);
 
-    const Artifact* given = artifactList[0];
+    const Artifact* given = artifactList[0].get();
     EXPECT_EQ(given->consequenceType, 4);
     EXPECT_TRUE(given->destroyIfCollision);
     EXPECT_EQ(given->projectilesType, 2);
@@ -177,7 +178,7 @@ TEST_F(LevelDataTest, EveryArtifactStartsFromTheDefaults) {
     EXPECT_EQ(given->node->getMaterial(0).MaterialType, irr::video::EMT_TRANSPARENT_ADD_COLOR);
     EXPECT_EQ(given->node->getAnimators().size(), 1u);  // the curve, no turning
 
-    const Artifact* plain = artifactList[1];
+    const Artifact* plain = artifactList[1].get();
     EXPECT_EQ(plain->consequenceType, 1);
     EXPECT_FALSE(plain->destroyIfCollision);
     EXPECT_EQ(plain->projectilesType, 0);
@@ -305,12 +306,8 @@ TEST_F(LevelDataTest, FatalMessages) {
 }
 
 TEST(LevelTextTest, NarrowTextKeepsTheLowEightBitsAndTheLength) {
-    char* narrow = data_narrowText(L"A\u263A\u00E9\u0100z");
-    EXPECT_EQ(std::memcmp(narrow, "A:\xE9\0z", 6), 0);
-    delete[] narrow;
-    char* empty = data_narrowText(L"");
-    EXPECT_EQ(empty[0], '\0');
-    delete[] empty;
+    EXPECT_EQ(data_narrowText(L"A\u263A\u00E9\u0100z"), std::string("A:\xE9\0z", 5));
+    EXPECT_EQ(data_narrowText(L""), "");
 }
 
 // --- The artifact list ---
@@ -337,7 +334,7 @@ protected:
 
 TEST_F(ArtifactListTest, AppendsInOrderAndClearsWhole) {
     artifact_clearList();  // nothing to do on an empty list
-    EXPECT_EQ(artifactList, nullptr);
+    EXPECT_TRUE(artifactList.empty());
     EXPECT_EQ(artifactCount, 0);
     EXPECT_EQ(artifact_nextActive(0), 0);
 
@@ -346,7 +343,7 @@ TEST_F(ArtifactListTest, AppendsInOrderAndClearsWhole) {
         ASSERT_EQ(artifactCount, 1000);
         for (int i = 0; i < artifactCount; ++i) ASSERT_EQ(artifactList[i]->consequenceType, i);
         artifact_clearList();
-        EXPECT_EQ(artifactList, nullptr);
+        EXPECT_TRUE(artifactList.empty());
         EXPECT_EQ(artifactCount, 0);
     }
 }
@@ -381,14 +378,17 @@ TEST_F(ArtifactListTest, WalkNeverLooksAgainAtRecordsFoundGone) {
     std::vector<Artifact*> spent;
     for (int i = 0; i < count; ++i) {
         if (artifactList[i]->node) continue;
-        spent.push_back(artifactList[i]);
-        artifactList[i] = &impostor;
+        spent.push_back(artifactList[i].release());
+        artifactList[i].reset(&impostor);
     }
     for (int frame = 0; frame < 1000; ++frame) ASSERT_EQ(liveWalk(), expected) << frame;
 
     size_t k = 0;
     for (int i = 0; i < count; ++i)
-        if (artifactList[i] == &impostor) artifactList[i] = spent[k++];
+        if (artifactList[i].get() == &impostor) {
+            artifactList[i].release();
+            artifactList[i].reset(spent[k++]);
+        }
 }
 
 TEST_F(ArtifactListTest, SpentProjectilesAreDroppedAndTheListStopsGrowing) {

@@ -126,27 +126,6 @@ static bool frame() {
     return goesOn;
 }
 
-// The yaw change of one update for a cursor at x (the player's mouse look).
-static double turnPerPixel() {
-    return rotationSpeedX * 5000.0 / screenWidth * 0.7 * (1.0 / FRAME_RATE) / 5.0;
-}
-
-// A cursor column that turns the player towards `remaining` degrees (positive
-// to the right) in one update, as close as one update allows.
-static int cursorForTurn(double remaining) {
-    int width = screenWidth;
-    double u = turnPerPixel();
-    if (remaining > 0) {
-        // Right of the dead band the turn is u * (width + 5 - x).
-        int x = static_cast<int>(std::lround(width + 5 - remaining / u));
-        return std::max(width / 2 + 6, std::min(width, x));
-    }
-    // Left of it, u * (width - 5 - x) to the left: never less than half a
-    // width's worth, so a small left turn overshoots and comes back.
-    int x = static_cast<int>(std::lround(width - 5 + remaining / u));
-    return std::max(0, std::min(width / 2 - 6, x));
-}
-
 static double headingDifference(double target, double yaw) {
     double d = std::fmod(target - yaw, 360.0);
     if (d > 180) d -= 360;
@@ -167,16 +146,16 @@ static void settlePlayer(int level) {
 
 static bool anExitIsTouched() {
     for (int i = 0; i < artifactCount; ++i) {
-        const Artifact* a = artifactList[i];
-        if ((a->consequenceType == 5 || a->consequenceType == 7) && a->isTouching) return true;
+        const Artifact* a = artifactList[i].get();
+        if ((a->consequenceType == CONSEQUENCE_EXIT_DOOR || a->consequenceType == CONSEQUENCE_GUARDED_EXIT) && a->isTouching) return true;
     }
     return false;
 }
 
 static void moveKeysAway() {
     for (int i = 0; i < artifactCount; ++i) {
-        Artifact* a = artifactList[i];
-        if (a->consequenceType != 4 || !a->node) continue;
+        Artifact* a = artifactList[i].get();
+        if (a->consequenceType != CONSEQUENCE_MAGIC_KEY || !a->node) continue;
         a->node->removeAnimators();
         a->node->setPosition(irr::core::vector3df(0, -100000, 0));
     }
@@ -202,7 +181,7 @@ RouteRun runner_play(int level, const Route& route, const RouteOptions& options)
     run.keysInLevel = magicKeysInLevel;
     if (options.trace)
         for (int i = 0; i < artifactCount; ++i) {
-            const Artifact* a = artifactList[i];
+            const Artifact* a = artifactList[i].get();
             irr::core::vector3df p = a->node->getPosition();
             char text[160];
             std::snprintf(text, sizeof text, "artifact %d: type %d, width %.0f, at (%.0f, %.0f, %.0f)\n", i + 1,
@@ -224,7 +203,7 @@ RouteRun runner_play(int level, const Route& route, const RouteOptions& options)
         playing = frame();
         run.seconds += 1.0 / FRAME_RATE;
         for (size_t i = 0; i < touching.size() && i < static_cast<size_t>(artifactCount); ++i) {
-            const Artifact* a = artifactList[i];
+            const Artifact* a = artifactList[i].get();
             if (touching[i] || !a->isTouching || !a->node) continue;
             irr::core::vector3df p = a->node->getPosition();
             char text[200];
@@ -249,11 +228,11 @@ RouteRun runner_play(int level, const Route& route, const RouteOptions& options)
             while (playing && run.seconds + 0.5 / FRAME_RATE < c.seconds) update(0, screenWidth / 2);
         } else {
             double target = c.kind == RouteCommand::FACE ? c.degrees : playerNodes[0]->getRotation().Y + c.degrees;
-            double tolerance = turnPerPixel();
+            double tolerance = player_mouseTurnPerPixel(1.0f / FRAME_RATE);
             for (int i = 0; i < 200 && playing; ++i) {
                 double remaining = headingDifference(target, playerNodes[0]->getRotation().Y);
                 if (std::fabs(remaining) <= tolerance) break;
-                update(0, cursorForTurn(remaining));
+                update(0, player_cursorForTurn(remaining, 1.0f / FRAME_RATE));
             }
         }
         if (!playing) {
@@ -316,11 +295,11 @@ struct Recorder {
         char line[64];
         std::snprintf(line, sizeof line, "face %.1f\n", yaw);
         text += line;
-        double tolerance = turnPerPixel();
+        double tolerance = player_mouseTurnPerPixel(1.0f / FRAME_RATE);
         for (int i = 0; i < 200 && playing; ++i) {
             double remaining = headingDifference(yaw, playerNodes[0]->getRotation().Y);
             if (std::fabs(remaining) <= tolerance) break;
-            step(0, cursorForTurn(remaining));
+            step(0, player_cursorForTurn(remaining, 1.0f / FRAME_RATE));
         }
     }
 };
