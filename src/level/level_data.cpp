@@ -159,7 +159,7 @@ static void buildLight(const DataScan& scan, bool verbose) {
 }
 
 LevelDescription& data_readLevel(LevelDescription& description) {
-    bool verbose = !settings_isOn(SETTING_IS_RELEASE);
+    bool verbose = !settings_isQuiet();
     if (verbose) std::printf("  Opening xml file...\n");
     char levelName[32];
     std::snprintf(levelName, sizeof levelName, "level%d", currentLevel);

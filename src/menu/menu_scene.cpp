@@ -35,8 +35,6 @@ int menuNextState = 0;
 int levelRegistered = -1;
 int lifesRegistered = -1;
 
-static bool quietConsole() { return settings_isOn(SETTING_IS_RELEASE); }
-
 // The drawing needs every texture's size, so a file that exists but does
 // not decode ends the program here rather than later in a frame. A picture
 // the engine's loader would crash on counts as missing.
@@ -50,7 +48,7 @@ static void makeWhiteTransparent(video::ITexture* texture) {
 }
 
 void menu_preload(gui::IGUIFont* guiFont) {
-    bool quiet = quietConsole();
+    bool quiet = settings_isQuiet();
     if (!quiet) std::printf("\nPreloading menu ...\n");
     menuFont = guiFont;
 
@@ -88,7 +86,7 @@ void menu_load() {
     menuScreen = MENU_TITLE;
     menuScroll = 0;
 
-    bool quiet = quietConsole();
+    bool quiet = settings_isQuiet();
     menuFrench = settings_isOn(SETTING_LANGUAGE);
 
     const char* meshFile = "mainmenu.3ds";

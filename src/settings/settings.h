@@ -81,6 +81,9 @@ double settings_get(DoubleSetting setting);
 const char* settings_get(StringSetting setting);
 bool settings_isOn(IntSetting setting);  // the value is not 0
 bool settings_has(IntSetting setting);   // the store holds the key, of whatever type
+// Progress messages go to standard output only while "isRelease" is 0;
+// each operation asks when it starts.
+bool settings_isQuiet();
 
 // Every setting of the table at the value the game ships with: the store of
 // the tools and tests that run the game's code without a config.xml.

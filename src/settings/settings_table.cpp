@@ -49,6 +49,8 @@ const char* settings_get(StringSetting setting) { return settings_getStringValue
 
 bool settings_isOn(IntSetting setting) { return settings_get(setting) != 0; }
 
+bool settings_isQuiet() { return settings_isOn(SETTING_IS_RELEASE); }
+
 void settings_set(IntSetting setting, int value) { settings_setIntValue(settings_info(setting).key, value); }
 
 void settings_setShippedValues() {

@@ -28,8 +28,6 @@ int currentLives = 0;
 
 static const char* const bannerText = "Ambergrove";
 
-static bool quiet() { return settings_isOn(SETTING_IS_RELEASE); }
-
 // Reads config.xml through a null device: the file system and the XML
 // reader are the engine's, and the real video settings are not known yet.
 static void readSettingsWithThrowAwayDevice() {
@@ -63,7 +61,7 @@ static bool openDeviceFromSettings() {
     if (!system_tryCreateDevice(driverType, bits, fullscreen, width, height, shadows, mipMaps, caption.c_str()))
         return false;
     // The engine's own information lines are progress messages too.
-    if (quiet()) device->getLogger()->setLogLevel(irr::ELL_WARNING);
+    if (settings_isQuiet()) device->getLogger()->setLogLevel(irr::ELL_WARNING);
     return true;
 }
 
@@ -125,7 +123,7 @@ static void createDeviceFromSettings() {
 // Gamepads plugged in at start-up play along with the keyboard and mouse.
 static void activateGamepads() {
     irr::core::array<irr::SJoystickInfo> pads;
-    if (!device->activateJoysticks(pads) || quiet()) return;
+    if (!device->activateJoysticks(pads) || settings_isQuiet()) return;
     for (irr::u32 i = 0; i < pads.size(); ++i)
         std::printf("Gamepad %u : %s (%u buttons, %u axes)\n", i, pads[i].Name.c_str(), pads[i].Buttons, pads[i].Axes);
 }
@@ -166,7 +164,7 @@ void system_startUp(int argc, char** argv) {
     createDeviceFromSettings();
     activateGamepads();
 
-    if (!quiet()) std::printf("\nLoading sounds ...\n");
+    if (!settings_isQuiet()) std::printf("\nLoading sounds ...\n");
     sound_init(argv);
     system_loadGuiFont();
 
@@ -216,12 +214,12 @@ static GameState visitMenu() {
     runFrameLoop(menuStep, menu_draw);
     padDrivesPointer = false;
 
-    if (!quiet()) std::printf("Clearing main menu ...\n");
+    if (!settings_isQuiet()) std::printf("Clearing main menu ...\n");
     sceneManager->clear();
     music_stop();
     delete[] menuSaves;
     menuSaves = nullptr;
-    if (!quiet()) std::printf("End clearing main menu.\n");
+    if (!settings_isQuiet()) std::printf("End clearing main menu.\n");
 
     GameState next = menuNextState;
     if (next == GAMESTATE_PLAY) {

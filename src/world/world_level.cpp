@@ -29,8 +29,6 @@ int levelStartLives = 0;
 int magicKeysInLevel = 0;
 int magicKeysCollected = 0;
 
-static bool quiet() { return settings_isOn(SETTING_IS_RELEASE); }
-
 static void say(bool isQuiet, const char* text) {
     if (!isQuiet) std::fputs(text, stdout);
 }
@@ -41,7 +39,7 @@ static irr::video::ITexture* requireTexture(const char* fileName) {
 }
 
 void world_preload(irr::gui::IGUIFont* guiFont) {
-    bool isQuiet = quiet();
+    bool isQuiet = settings_isQuiet();
     say(isQuiet, "\nPreloading world ...\n");
     worldLanguage = settings_get(SETTING_LANGUAGE);
     hudFont = guiFont;
@@ -85,7 +83,7 @@ static void waitForMouseButtonsUp() {
 }
 
 void world_loadLevel() {
-    bool isQuiet = quiet();
+    bool isQuiet = settings_isQuiet();
     if (currentLives >= 100) currentLives = 100;
     if (currentLives <= 0) currentLives = 1;
     levelStartLives = currentLives;
@@ -203,7 +201,7 @@ static void showClosingScreen() {
 int world_clear() {
     if (gameCompleted) showClosingScreen();
 
-    bool isQuiet = quiet();
+    bool isQuiet = settings_isQuiet();
     say(isQuiet, "Clearing scene ...\n");
     artifact_clearList();
     player_clear();
@@ -214,7 +212,7 @@ int world_clear() {
     // frames; the level's are gone for good, and those still drawn are made
     // again at their next drawing.
     driver->removeAllHardwareBuffers();
-    say(quiet(), "End clearing scene.\n");
+    say(settings_isQuiet(), "End clearing scene.\n");
 
     if (gameCompleted) {
         gameCompleted = false;
