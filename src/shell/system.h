@@ -125,18 +125,22 @@ bool system_isLoadableBmp(const char* fileName);
 
 // Whether the engine's JPEG loader can read the file safely: markers that
 // lead, inside the file, from the start of the picture through a frame of a
-// sane size and its scans to the end marker (the loader runs off the end
-// of a file cut short).
+// size the loader can hold and its scans to the end marker (the loader
+// runs off the end of a file cut short).
 bool system_isLoadableJpg(const char* fileName);
-// The check above that fits the file's extension (.bmp, .jpg); true for
-// other kinds.
+// The check above that fits the extension of the file the engine would
+// open (.bmp, .jpg, .jpeg, in any case, judged on the name made absolute
+// with links followed); false for every other kind, which the engine would
+// hand to loaders nothing here checks.
 bool system_isLoadablePicture(const char* fileName);
 // Ends the program with "Can't load this file : %s" when the engine's .3ds
-// loader would crash on the mesh (chunks, lists or indices outside their
-// bounds), naming the mesh, or on a picture one of its materials names,
-// naming that picture. Called before every mesh load.
+// loader would crash or never finish on the mesh (chunks, lists or indices
+// outside their bounds, chunks holding more or less than the loader reads),
+// naming the mesh, or on a picture one of its materials names, where the
+// loader would find it, naming that picture. Called before every mesh load.
 void system_requireLoadableMesh(const char* fileName);
-bool system_isLoadableMesh(const char* fileName);  // the same check, answered
+// The same check, answered; when refused and asked, the file at fault.
+bool system_isLoadableMesh(const char* fileName, std::string* fileAtFault = nullptr);
 
 // Opens one of the game's XML files with the engine's reader; null when it
 // cannot be opened or is cut off or damaged where that reader would run off
