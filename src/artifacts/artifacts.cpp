@@ -126,10 +126,7 @@ bool artifact_update(Artifact* artifact, irr::core::vector3df playerPosition, do
     shoot(artifact);
 
     // 4. Touch test, once per approach.
-    irr::core::vector3df q = artifact->node->getPosition();
-    float distance = std::fabs(playerPosition.X - q.X) + std::fabs(playerPosition.Y - q.Y) +
-                     std::fabs(playerPosition.Z - q.Z);
-    if (!(artifact->width + widthOfPlayer > distance)) {
+    if (!artifact_isInTouchRange(artifact, playerPosition, widthOfPlayer)) {
         artifact->isTouching = false;
         return false;
     }
@@ -137,4 +134,11 @@ bool artifact_update(Artifact* artifact, irr::core::vector3df playerPosition, do
     artifact->isTouching = true;
     if (artifact->destroyIfCollision) artifact_startDying(artifact);
     return true;
+}
+
+bool artifact_isInTouchRange(const Artifact* artifact, irr::core::vector3df playerPosition, double widthOfPlayer) {
+    irr::core::vector3df q = artifact->node->getPosition();
+    float distance = std::fabs(playerPosition.X - q.X) + std::fabs(playerPosition.Y - q.Y) +
+                     std::fabs(playerPosition.Z - q.Z);
+    return artifact->width + widthOfPlayer > distance;
 }

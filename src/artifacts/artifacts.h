@@ -19,3 +19,7 @@ void artifact_startDying(Artifact* artifact);
 // Once per play frame for every entry of the list, in order; may append
 // projectiles. True when the player has just come into touch range.
 bool artifact_update(Artifact* artifact, irr::core::vector3df playerPosition, double playerWidth);
+// Whether a player standing there is within the artifact's touch range:
+// the sum of the absolute axis differences from the artifact's node below
+// the two widths added.
+bool artifact_isInTouchRange(const Artifact* artifact, irr::core::vector3df playerPosition, double playerWidth);

@@ -32,6 +32,8 @@ int world_clear();
 
 // One step of play; false once the level has ended.
 bool world_play();
+// Whether a player there has fallen out of the level: the step restarts it.
+bool world_hasFallenOut(irr::core::vector3df playerPosition);
 // The camera behind the player (or at its eyes), with the view pitch.
 void world_placeCamera();
 // A translucent red text at a point of the scene that vanishes after 2 s.

@@ -97,6 +97,8 @@ void world_placeCamera() {
                   irr::core::vector3df(static_cast<float>(cameraPitch), rotation.Y, rotation.Z));
 }
 
+bool world_hasFallenOut(irr::core::vector3df playerPosition) { return playerPosition.Y <= -500; }
+
 bool world_play() {
     player_update();
 
@@ -123,7 +125,7 @@ bool world_play() {
                                                            : irr::core::vector3df(0, 0, 0));
 
     bool restartHeld = keysDown[irr::KEY_F3];
-    if (playerNodes[0]->getPosition().Y <= -500 || currentLives <= 0 || restartHeld) {
+    if (world_hasFallenOut(playerNodes[0]->getPosition()) || currentLives <= 0 || restartHeld) {
         currentLives = levelStartLives;
         magicKeysCollected = 0;
         // The reloaded level must not see F3 still held and restart again.
