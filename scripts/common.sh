@@ -6,7 +6,7 @@ BUILD="$ROOT/build"
 # The checking build: clang with AddressSanitizer, UndefinedBehaviorSanitizer
 # and the libFuzzer targets.
 BUILD_ASAN="$ROOT/build-asan"
-FUZZ_TARGETS=(xml settings level saves font mesh jpeg)
+FUZZ_TARGETS=(xml settings level saves font mesh jpeg picture)
 
 PACKAGES=(
   build-essential cmake pkg-config
