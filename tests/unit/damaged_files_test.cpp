@@ -225,9 +225,9 @@ TEST_F(DamagedFiles, AKeyframerMustEndTheFileAndNotWithANodeHeader) {
 TEST_F(DamagedFiles, PicturesAreCheckedWhereverTheLoaderWouldFindThem) {
     const std::string damagedBmp = crashingBmps().front().second;
     const std::string soundBmp = bmpFile(BmpFields{}, 0, std::string(16, '\x40'));
-    // A TGA picture of 4000 x 4000 pixels with hardly any of them.
-    const std::string tga = std::string("\0\0\2", 3) + std::string(9, '\0') + u16(4000) + u16(4000) + "\x20\x00" +
-                            std::string(64, '\xFF');
+    // A run of 128 pixels into a picture of one: the TGA loader writes past its buffer.
+    const std::string tga = std::string("\0\0\x0A", 3) + std::string(9, '\0') + u16(1) + u16(1) +
+                            std::string("\x20\0\xFF\x11\x22\x33\x44", 7);
     struct Case {
         const char* what;
         std::string mesh;                                        // where the mesh is written
