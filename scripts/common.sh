@@ -8,7 +8,7 @@ BUILD="$ROOT/build"
 BUILD_ASAN="$ROOT/build-asan"
 # The game cross-compiled for Windows (scripts/windows.sh).
 BUILD_WINDOWS="$ROOT/build-windows"
-FUZZ_TARGETS=(xml settings level saves font mesh jpeg)
+FUZZ_TARGETS=(xml settings level saves font mesh jpeg picture)
 
 # What building the game and its data needs, and what play.sh uses to show
 # the first screen on a machine without a display.

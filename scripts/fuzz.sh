@@ -11,7 +11,10 @@
 # Each target starts from its committed seeds (tests/fuzz/seeds/<target>) and
 # keeps what it learns in build-asan/fuzz-corpus/<target>. An input that makes
 # a target fail is written to build-asan/fuzz-findings/ and the script ends
-# with status 1; make it a regression case (see tests/unit/readers_test.cpp).
+# with status 1; make it a regression case in the unit tests of the reader
+# (tests/unit/damaged_files_test.cpp for meshes and pictures). An input
+# that keeps a target busy longer than -timeout is one too: a loop.
+# A target with a word list (tests/fuzz/<target>.dict) gets it.
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -39,7 +42,9 @@ for target in "${chosen[@]}"; do
   # a critical error (the game's process ends there); that is no leak to chase.
   leaks=1
   [ "$target" = level ] && leaks=0
-  ASAN_OPTIONS="detect_leaks=$leaks" "$BUILD_ASAN/tests/fuzz/${target}_fuzz" "${limit[@]}" \
+  words=()
+  [ -f "$ROOT/tests/fuzz/$target.dict" ] && words=(-dict="$ROOT/tests/fuzz/$target.dict")
+  ASAN_OPTIONS="detect_leaks=$leaks" "$BUILD_ASAN/tests/fuzz/${target}_fuzz" "${limit[@]}" "${words[@]}" \
     -rss_limit_mb=2048 -timeout=20 -print_final_stats=1 \
     -artifact_prefix="$BUILD_ASAN/fuzz-findings/$target-" \
     "$corpus" "$ROOT/tests/fuzz/seeds/$target" >"$log" 2>&1

@@ -105,6 +105,13 @@ static video::ITexture* loadRequiredTextureAs(const char* fileName, const io::pa
     return texture;
 }
 
+// Glyphs a text can ask for: characters 32 to 255. A damaged image can hold
+// millions of markers (a few hundred bytes of run-length codes make a
+// picture of tens of millions of pixels); the table keeps what a text can
+// use, and the scan counts the rest so that it opens and closes glyphs, and
+// stops, exactly where it would with all of them kept.
+static const u32 usableGlyphs = 256 - 32;
+
 void stuff_readFontPositions(BalloonFont& fontRecord, video::ITexture* texture) {
     fontRecord.glyphs.clear();
     fontRecord.texture = texture;
@@ -125,18 +132,19 @@ void stuff_readFontPositions(BalloonFont& fontRecord, video::ITexture* texture) 
     const video::SColor white(255, 255, 255, 255);
     pixels.set(1, 0, backgroundColour);
 
-    u32 closedGlyphs = 0;
+    u32 openedGlyphs = 0, closedGlyphs = 0;
     for (s32 y = 0; y < pixels.getHeight(); ++y)
         for (s32 x = 0; x < pixels.getWidth(); ++x) {
             if (pixels.same(x, y, topLeftMarker)) {
                 pixels.set(x, y, transparent);
-                fontRecord.glyphs.push_back(core::recti(x, y, x, y));
+                if (openedGlyphs++ < usableGlyphs) fontRecord.glyphs.push_back(core::recti(x, y, x, y));
             } else if (pixels.same(x, y, lowerRightMarker)) {
                 // A marker with no open glyph left ends the font; the rest
                 // of the image is not part of it.
-                if (closedGlyphs >= fontRecord.glyphs.size()) return;
+                if (closedGlyphs >= openedGlyphs) return;
                 pixels.set(x, y, transparent);
-                fontRecord.glyphs[closedGlyphs].LowerRightCorner = core::vector2di(x, y);
+                if (closedGlyphs < fontRecord.glyphs.size())
+                    fontRecord.glyphs[closedGlyphs].LowerRightCorner = core::vector2di(x, y);
                 ++closedGlyphs;
             } else if (pixels.same(x, y, background)) {
                 pixels.set(x, y, transparent);

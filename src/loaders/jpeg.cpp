@@ -6,6 +6,13 @@
 // of one scan must end right after it: the library reads what follows only
 // once the loader holds the decoded rows, and the loader drops them
 // without freeing them when that read fails.
+//
+// When the JPEG library gives up on a picture for a reason not followed
+// here (a table it cannot use, say), the engine offers the file to every
+// image loader that recognises its contents. Besides the JPEG loader, only
+// the TGA loader (by a signature in the last bytes) can take a file that
+// starts like a JPEG, and it gives up on the image type it finds there
+// (0xFF) before reading any pixels.
 #include "loaders/loaders.h"
 
 #include <cstdint>
@@ -13,6 +20,8 @@
 namespace {
 
 const uint32_t largestSide = 16384;
+// The loader counts a row's bytes in 16 bits.
+const uint32_t largestRowBytes = 0xFFFF;
 const uint64_t largestPixelCount = 64ull * 1024 * 1024;
 const size_t largestJpegFile = 256 * 1024 * 1024;
 
@@ -31,7 +40,9 @@ bool saneFrame(const unsigned char* header, size_t length) {
     uint32_t height = header[1] << 8 | header[2];
     uint32_t width = header[3] << 8 | header[4];
     unsigned components = header[5];
-    return width >= 1 && height >= 1 && width <= largestSide && height <= largestSide &&
+    // Four bytes a pixel out of a four-component (CMYK) picture, three out of any other.
+    uint32_t rowBytes = width * (components == 4 ? 4 : 3);
+    return width >= 1 && height >= 1 && width <= largestSide && height <= largestSide && rowBytes <= largestRowBytes &&
            uint64_t(width) * height <= largestPixelCount && components >= 1 && components <= 4 &&
            length == 6 + 3u * components;
 }

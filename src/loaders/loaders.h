@@ -22,18 +22,22 @@ bool loader_readWholeFile(const char* fileName, size_t maxSize, std::vector<unsi
 bool loader_isLoadableBmp(const char* fileName);
 // Whether the engine's JPEG loader can read the file safely: markers that
 // lead, inside the file, from the start of the picture through a frame of a
-// sane size and its scans to the end marker (the loader runs off the end
-// of a file cut short).
+// size the loader can hold and its scans to the end marker (the loader
+// runs off the end of a file cut short).
 bool loader_isLoadableJpg(const char* fileName);
-// The check above that fits the file's extension (.bmp, .jpg); true for
-// other kinds.
+// The check above that fits the extension of the file the engine would
+// open (.bmp, .jpg, .jpeg, in any case, judged on the name made absolute
+// with links followed); false for every other kind, which the engine would
+// hand to loaders nothing here checks.
 bool loader_isLoadablePicture(const char* fileName);
 // Ends the program with "Can't load this file : %s" when the engine's .3ds
-// loader would crash on the mesh (chunks, lists or indices outside their
-// bounds), naming the mesh, or on a picture one of its materials names,
-// naming that picture.
+// loader would crash or never finish on the mesh (chunks, lists or indices
+// outside their bounds, chunks holding more or less than the loader reads),
+// naming the mesh, or on a picture one of its materials names, where the
+// loader would find it, naming that picture.
 void loader_requireLoadableMesh(const char* fileName);
-bool loader_isLoadableMesh(const char* fileName);  // the same check, answered
+// The same check, answered; when refused and asked, the file at fault.
+bool loader_isLoadableMesh(const char* fileName, std::string* fileAtFault = nullptr);
 
 // A file the game cannot do without: missing ends the game with
 // "Can't find this file : %s" and its name.

@@ -271,6 +271,37 @@ TEST_F(FontScanTest, MarkersFrameTheGlyphsAndTheImageBecomesAWhiteMask) {
     }
 }
 
+// A damaged image can hold millions of markers: a few hundred bytes of
+// run-length codes make a picture of tens of millions of pixels, and a
+// table of one glyph per marker took seconds and hundreds of megabytes. The
+// table keeps the glyphs a text can ask for (characters 32 to 255); the
+// scan still opens, closes and stops where it would with all of them kept.
+TEST_F(FontScanTest, AnImageOfMoreGlyphsThanCharactersKeepsThoseATextCanUse) {
+    // 300 glyphs side by side on the first row (the first at the reference
+    // pixel), their lower-right markers on the second, and on the third one
+    // marker too many.
+    std::string top = "TL.", bottom = "....";
+    std::vector<core::recti> expected = {core::recti(0, 0, 4, 1)};
+    bottom += "L.";
+    for (int i = 1; i < 300; ++i) {
+        expected.push_back(core::recti(s32(top.size()), 0, s32(bottom.size()), 1));
+        top += "T#";
+        bottom += "L.";
+    }
+    top.resize(bottom.size(), '.');
+    std::string third = ".LT" + std::string(top.size() - 3, '.');
+    MemoryTexture texture(u32(top.size()), 3, video::ECF_A8R8G8B8);
+    paint(texture, {top, bottom, third});
+    BalloonFont font;
+    stuff_readFontPositions(font, &texture);
+    ASSERT_EQ(font.glyphs.size(), 224u);
+    for (u32 i = 0; i < 224; ++i) EXPECT_EQ(font.glyphs[i], expected[i]) << "glyph " << i;
+    const std::vector<std::string> scanned = picture(texture);
+    EXPECT_EQ(scanned[1].find('L'), std::string::npos);  // every glyph closed, beyond the table too
+    EXPECT_EQ(scanned[2].substr(0, 3), "tLT");           // and the marker too many ended the scan
+    EXPECT_TRUE(texture.canariesIntact());
+}
+
 TEST_F(FontScanTest, ImagesTooSmallForTheReferencePixelsHoldNoFontAndStayAsTheyWere) {
     const core::dimension2d<u32> sizes[] = {{0, 0}, {1, 1}, {2, 1}, {2, 4}, {5, 0}};
     for (const core::dimension2d<u32>& size : sizes) {

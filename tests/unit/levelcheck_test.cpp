@@ -128,8 +128,10 @@ struct CheckResult {
     std::string output;
 };
 
+// A checker that never finishes (it once hung on damaged meshes) ends with
+// status 124 after a few minutes.
 CheckResult runLevelcheck(const std::string& folder) {
-    std::string command = std::string(LEVELCHECK_BINARY) + " " + folder + " 2>/dev/null";
+    std::string command = "timeout 200 " + std::string(LEVELCHECK_BINARY) + " " + folder + " 2>/dev/null";
     CheckResult result{-1, ""};
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return result;
@@ -195,6 +197,77 @@ TEST(Levelcheck, NamesEveryFaultOfABrokenCopyAndFails) {
     for (const char* line : expected) EXPECT_NE(result.output.find(line), std::string::npos) << line << "\n" << result.output;
     // A level with nothing wrong still has its route played, and passes.
     EXPECT_EQ(result.output.find("level 7:"), std::string::npos) << result.output;
+}
+
+// A copy of the shipped data in a folder of its own, for one test's damage.
+struct DataCopy {
+    TemporaryWorkingFolder folder;
+    std::string path = folder.path() + "/data";
+    DataCopy() { fs::copy(dataDir, path, fs::copy_options::recursive); }
+};
+
+// The meshes the game refuses at a level's start, the same ones levelcheck
+// names: honeypot.3ds cut short anywhere, with a chunk the loader would
+// loop on, or naming a damaged picture that the loader would find beside
+// it. Levelcheck used to load them with the engine directly: it passed the
+// cut ones and hung or crashed on the others.
+TEST(Levelcheck, NamesEveryMeshTheGameRefusesAndFails) {
+    DataCopy copy;
+    const std::string honeypot = readFile(dataDir + "/honeypot.3ds");
+    // The shipped layout: the main chunk, the editor at 16, its mesh version
+    // at 22, then the material, whose map names its picture at 87.
+    ASSERT_EQ(std::string("\x4D\x4D", 2), honeypot.substr(0, 2));
+    ASSERT_EQ(std::string("\x3D\x3D", 2), honeypot.substr(16, 2));
+    ASSERT_EQ(std::string("\x3E\x3D\x0A\0\0\0", 6), honeypot.substr(22, 6));
+    ASSERT_EQ(std::string("mesh_palette.bmp\0", 17), honeypot.substr(87, 17));
+    std::string longVersion = honeypot;
+    longVersion.insert(32, 6, '\0');  // six bytes more in the mesh version, and in the chunks around it
+    for (size_t lengthAt : {2, 18, 24}) longVersion[lengthAt] = static_cast<char>(longVersion[lengthAt] + 6);
+    std::string foreignPicture = honeypot;
+    foreignPicture.replace(87, 16, "C:\\a\\evilpic.bmp");
+    const std::string canonicalCopy = fs::canonical(copy.path).string();
+
+    struct Case {
+        const char* what;
+        std::string mesh;
+        std::string fileAtFault;
+    } cases[] = {
+        {"cut to 7 bytes", honeypot.substr(0, 7), "honeypot.3ds"},
+        {"cut to 9000 bytes", honeypot.substr(0, 9000), "honeypot.3ds"},
+        {"cut by one byte", honeypot.substr(0, honeypot.size() - 1), "honeypot.3ds"},
+        {"a mesh version longer than its word", longVersion, "honeypot.3ds"},
+        {"a picture from another machine, damaged beside the mesh", foreignPicture, canonicalCopy + "/evilpic.bmp"},
+    };
+    writeFile(copy.path + "/evilpic.bmp", crashingBmps().front().second);
+    for (const Case& c : cases) {
+        writeFile(copy.path + "/honeypot.3ds", c.mesh);
+        CheckResult result = runLevelcheck(copy.path);
+        EXPECT_EQ(1, result.status) << c.what;
+        std::string line = "level 1: artifact 2 (honeypot.3ds): artifactMeshFile does not load (the game stops with "
+                           "\"Can't load this file : " + c.fileAtFault + "\")\n";
+        EXPECT_NE(result.output.find(line), std::string::npos) << c.what << "\n" << result.output;
+        EXPECT_NE(result.output.find("level 1: route not played"), std::string::npos) << c.what;
+    }
+}
+
+// Starts that end a level at once, as the game's own step judges them on
+// the level the game builds: at or below the fall height the step restarts
+// the level, and within an artifact's touch range (its first point, its
+// width and the player's) it touches it.
+TEST(Levelcheck, NamesAStartThatEndsTheLevelAtOnceAndFails) {
+    DataCopy copy;
+    const std::string xml = copy.path + "/data.xml";
+    // Level 1 starts below the fall height; level 2 has a thorn bush at the start.
+    replaceIn(xml, "playerInitialY=\"120\" waterSize=\"2000\"", "playerInitialY=\"-500\" waterSize=\"2000\"");
+    replaceIn(xml, "artifactMeshFile=\"thornbush.3ds\" posX1=\"-170\" posY1=\"100\" posZ1=\"-1350\"",
+              "artifactMeshFile=\"thornbush.3ds\" posX1=\"10\" posY1=\"100\" posZ1=\"-30\"");
+    CheckResult result = runLevelcheck(copy.path);
+    EXPECT_EQ(1, result.status);
+    for (const char* line : {"level 1: start (0, -500, 0): at or below the fall height, the level restarts at its first step\n",
+                             "level 2: artifact 4 (thornbush.3ds): the start (0, 120, 0) is within its touch range, "
+                             "touched at the first step\n"})
+        EXPECT_NE(result.output.find(line), std::string::npos) << line << "\n" << result.output;
+    EXPECT_EQ(result.output.find("level 3:"), std::string::npos) << result.output;
 }
 
 TEST(Levelcheck, RefusesAMissingDataFolderArgument) {

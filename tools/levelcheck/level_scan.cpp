@@ -1,10 +1,19 @@
 // The level checker's static checks (see level_scan.h), read from data.xml
 // the way the game reads it: only empty artifact and light elements count,
-// and a level element must have an end tag.
+// and a level element must have an end tag. Meshes and pictures are asked
+// about with the game's own checks before the engine loads them, as the
+// game does; a level whose files load is then loaded by the game's own
+// code to look at its start.
 #include "level_scan.h"
 
+#include "route.h"
+
+#include "artifacts/artifacts.h"
 #include "loaders/loaders.h"
+#include "player/player.h"
 #include "shell/engine.h"
+#include "world/rules.h"
+#include "world/world.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -83,21 +92,35 @@ std::map<int, LevelEntry> readLevels(std::vector<std::string>& fileProblems) {
 
 bool fileExists(const std::string& name) { return device->getFileSystem()->existFile(name.c_str()); }
 
-// "missing", "does not load" or empty for a mesh file.
+// What the game says when its check refuses a file.
+std::string refusal(const std::string& fileAtFault) {
+    return "does not load (the game stops with \"Can't load this file : " + fileAtFault + "\")";
+}
+
+// "not named", "missing", "does not load ..." or empty for a mesh file.
 std::string meshProblem(const std::string& name) {
     if (name.empty()) return "not named";
     if (!fileExists(name)) return "missing";
+    std::string fileAtFault;
+    if (!loader_isLoadableMesh(name.c_str(), &fileAtFault)) return refusal(fileAtFault);
     if (!sceneManager->getMesh(name.c_str())) return "does not load";
     return "";
 }
 
+// The first fault of a sky's pictures, looked for in the order the game
+// loads them, or empty.
 std::string skyboxProblem(const std::string& folder, const std::string& name) {
     std::string base = folder + "/" + name + "/";
-    if (fileExists(base + "all.jpg")) return driver->getTexture((base + "all.jpg").c_str()) ? "" : base + "all.jpg does not load";
-    for (const char* face : {"top", "bottom", "left", "right", "front", "back"}) {
-        std::string path = base + face + ".jpg";
+    auto pictureProblem = [](const std::string& path) -> std::string {
         if (!fileExists(path)) return path + " missing";
+        if (!loader_isLoadablePicture(path.c_str())) return path + " " + refusal(path);
         if (!driver->getTexture(path.c_str())) return path + " does not load";
+        return "";
+    };
+    if (fileExists(base + "all.jpg")) return pictureProblem(base + "all.jpg");
+    for (const char* face : {"top", "bottom", "left", "right", "front", "back"}) {
+        std::string problem = pictureProblem(base + face + ".jpg");
+        if (!problem.empty()) return problem;
     }
     return "";
 }
@@ -117,7 +140,9 @@ bool floorUnder(irr::scene::ITriangleSelector* selector, const irr::core::vector
     return sceneManager->getSceneCollisionManager()->getCollisionPoint(ray, selector, hit, triangle, node);
 }
 
-void checkLevel(const LevelEntry& level, std::vector<std::string>& out) {
+// The level's own checks; true when every mesh and picture it names loads,
+// so that the game can build it.
+bool checkLevel(const LevelEntry& level, std::vector<std::string>& out) {
     auto attribute = [&](const char* name) {
         auto found = level.attributes.find(name);
         return found == level.attributes.end() ? std::string() : found->second;
@@ -125,11 +150,13 @@ void checkLevel(const LevelEntry& level, std::vector<std::string>& out) {
     std::string worldFile = attribute("meshFile");
     std::string worldProblem = meshProblem(worldFile);
     if (!worldProblem.empty()) out.push_back("meshFile " + worldFile + ": " + worldProblem);
+    bool filesLoad = worldProblem.empty();
     std::string sky = attribute("skybox");
     if (!sky.empty())
         for (const char* folder : {"skybox/day", "skybox/night"}) {
             std::string problem = skyboxProblem(folder, sky);
             if (!problem.empty()) out.push_back("skybox " + sky + ": " + problem);
+            filesLoad = filesLoad && problem.empty();
         }
 
     irr::scene::ITriangleSelector* selector = nullptr;
@@ -147,6 +174,7 @@ void checkLevel(const LevelEntry& level, std::vector<std::string>& out) {
         std::string label = "artifact " + std::to_string(i + 1) + " (" + (a.hasMesh ? a.mesh : "no mesh") + ")";
         std::string problem = meshProblem(a.mesh);
         if (!problem.empty()) out.push_back(label + ": artifactMeshFile " + problem);
+        filesLoad = filesLoad && problem.empty();
         if (a.consequence < 1 || a.consequence > 7)
             out.push_back(label + ": unknown consequenceType " + std::to_string(a.consequence));
         if (a.projectiles < 0 || a.projectiles > 2)
@@ -173,6 +201,7 @@ void checkLevel(const LevelEntry& level, std::vector<std::string>& out) {
     if (shoots) {
         std::string problem = meshProblem("projectile.3ds");
         if (!problem.empty()) out.push_back("projectile.3ds: " + problem);
+        filesLoad = filesLoad && problem.empty();
     }
     if (exits == 0) out.push_back("no exit (consequenceType 5 or 7)");
     else if (collectableKeys < keys)
@@ -180,6 +209,24 @@ void checkLevel(const LevelEntry& level, std::vector<std::string>& out) {
                       std::to_string(collectableKeys) + " that can be collected");
     if (selector) selector->drop();
     if (world) sceneManager->getMeshCache()->removeMesh(world);
+    return filesLoad;
+}
+
+// The level as the game builds it, before its first step: a start the step
+// takes for a fall restarts the level at once, and one within an
+// artifact's touch range (its node at its first point) touches it at once.
+void checkStart(int number, const LevelEntry& level, std::vector<std::string>& out) {
+    runner_loadLevel(number);
+    irr::core::vector3df start = player_getPosition();
+    if (start.Y <= fallHeight) out.push_back("start " + at(start) + ": at or below the fall height, the level restarts at its first step");
+    for (int i = 0; i < artifactCount; ++i) {
+        const Artifact& artifact = *artifactList[i];
+        if (!artifact_touches(artifact.node->getPosition(), artifact.width, start, playerWidth)) continue;
+        const ArtifactEntry* a = static_cast<size_t>(i) < level.artifacts.size() ? &level.artifacts[i] : nullptr;
+        out.push_back("artifact " + std::to_string(i + 1) + " (" + (a ? a->mesh : "?") + "): the start " + at(start) +
+                      " is within its touch range, touched at the first step");
+    }
+    runner_clearLevel();
 }
 
 }  // namespace
@@ -194,7 +241,7 @@ std::vector<LevelProblems> levelscan_check() {
         for (; expected < number; ++expected) fileProblems.push_back("level" + std::to_string(expected) + ": missing (a gap in the level numbers)");
         expected = number + 1;
         LevelProblems problems{number, {}};
-        checkLevel(level, problems.problems);
+        if (checkLevel(level, problems.problems)) checkStart(number, level, problems.problems);
         result.push_back(problems);
     }
     if (!fileProblems.empty()) result.insert(result.begin(), LevelProblems{0, fileProblems});

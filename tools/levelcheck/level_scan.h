@@ -12,8 +12,10 @@ struct LevelProblems {
 };
 
 // Scans data.xml in the running session's working folder (runner_open):
-// missing or unloadable files, unknown consequence and projectile types,
-// artifacts and starts with no floor under them, exits asking for more keys
-// than can be collected, gaps in the level numbers. Returns the levels in
-// number order, each with its problems (possibly none).
+// missing files and files the game's checks refuse, unknown consequence and
+// projectile types, artifacts and starts with no floor under them, starts
+// the game takes for a fall or within an artifact's touch range, exits
+// asking for more keys than can be collected, gaps in the level numbers.
+// Returns the levels in number order, each with its problems (possibly
+// none).
 std::vector<LevelProblems> levelscan_check();

@@ -71,6 +71,11 @@ void runner_close();
 // "face" and '#' lines pass through) and writes the keys and turns that got
 // there as route text. False with a message when a line cannot be read.
 bool runner_record(int level, const std::string& waypoints, std::string& routeText, std::string& error);
+// Loads level `level` through the game's own level loading, as a run
+// starts it, and leaves it before its first step (the player at its start,
+// every artifact at its first point) until runner_clearLevel.
+void runner_loadLevel(int level);
+void runner_clearLevel();
 // Plays level `level` with the route from a fixed clock and a settled
 // player; the scene is cleared again afterwards.
 RouteRun runner_play(int level, const Route& route, const RouteOptions& options = RouteOptions());

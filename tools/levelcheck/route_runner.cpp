@@ -171,6 +171,18 @@ static void note(RouteRun& run, const RouteOptions& options, const RouteCommand&
     run.trace += text;
 }
 
+void runner_loadLevel(int level) {
+    playerUnderWater = false;
+    cameraPitch = 0;
+    loadLevel(level, RouteOptions().startLives);
+}
+
+void runner_clearLevel() {
+    clearLevel();
+    gameCompleted = false;
+    backToMenu = false;
+}
+
 RouteRun runner_play(int level, const Route& route, const RouteOptions& options) {
     RouteRun run;
     playerUnderWater = false;
