@@ -145,6 +145,8 @@ void player_clear() {
 
 vector3df player_getPosition() { return playerNodes[0]->getPosition(); }
 
+float player_getHeight() { return playerNodes[0]->getMesh()->getBoundingBox().MaxEdge.Y * playerScale.Y; }
+
 static bool held(KeyPair keys) { return keysDown[keys.first] || keysDown[keys.second]; }
 
 // Walks node 0 on the ground plane; true when neither probe meets the level,

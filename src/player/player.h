@@ -27,6 +27,8 @@ void player_clear();
 
 // Node 0's position: where the player stands.
 irr::core::vector3df player_getPosition();
+// How far the standing figure reaches above that position, as drawn.
+float player_getHeight();
 
 // Once per play frame: the player first, the camera after the artifacts.
 void player_update();

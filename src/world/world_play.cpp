@@ -74,10 +74,11 @@ static bool applyConsequence(int consequenceType) {
             return true;
         case CONSEQUENCE_BOOK:
             sound_play(SOUND_SWITCH);
-            // The balloon is centred on the point it is given: lifted by half
-            // its height it stands where the player does instead of half
-            // under the ground at the player's feet.
-            stuff_createNewBalloon(player_getPosition() + irr::core::vector3df(0, balloonSize / 2, 0));
+            // The balloon's lines fill the lower half of its picture, so it
+            // stands on the player's head: centred lower, the character would
+            // stand in front of its lines.
+            stuff_createNewBalloon(player_getPosition() +
+                                   irr::core::vector3df(0, player_getHeight() + balloonSize / 2, 0));
             return true;
         case CONSEQUENCE_GUARDED_EXIT:
             if (allKeysFound()) {

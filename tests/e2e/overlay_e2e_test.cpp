@@ -1,0 +1,211 @@
+// End-to-end look at what lies between the player and the world, with the
+// real game under Xvfb at 800x600 and the shipped camera: the book's
+// balloon, whose capitals must be tall enough to read, each line whole and
+// in view.
+#include "game_harness.h"
+#include "game_steps.h"
+
+#include "mesh3ds.h"
+#include "meshbuild.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using e2e::GameHarness;
+using e2e::Image;
+using e2e::Pixel;
+
+namespace mk = contentgen::meshkit;
+
+namespace {
+
+const int windowWidth = 800;
+const int windowHeight = 600;
+const float ground = 100.0f;  // top of the fixture floor
+
+// A level 2 (no intro) on a wide grass floor, the player starting at the
+// origin with `lives`, holding `content` (artifact elements) and the book text.
+void prepareLevel(GameHarness& game, const std::string& content, const std::string& bookText, int lives = 5) {
+    e2e::useWindowedSize(game, windowWidth, windowHeight);
+    game.setConfigValue("isRelease", "0");
+    game.setConfigValue("musicVolume", "0");
+    mk::MeshBuilder builder;
+    mk::Skin skin;
+    skin.top = skin.bottom = mk::Paint::planar(builder.material("grass", "lvl_grass.bmp"), 200);
+    skin.side = skin.sideShade = mk::Paint::planar(builder.material("brick", "lvl_brick.bmp"), 100, ground);
+    builder.box({-1500, ground - 20, -1500}, {1500, ground, 1500}, skin);
+    mk::write3ds(builder.toScene("world"), game.path("floor.3ds"));
+    // A plain flat stone to carry the book's touch: the shipped book sign
+    // twinkles, which a comparison of two shots would take for ink.
+    mk::MeshBuilder stone;
+    mk::Skin stoneSkin;
+    stoneSkin.top = stoneSkin.bottom = stoneSkin.side = stoneSkin.sideShade =
+        mk::Paint::planar(stone.material("brick", "lvl_brick.bmp"), 100);
+    stone.box({-10, 0, -10}, {10, 2, 10}, stoneSkin);
+    mk::write3ds(stone.toScene("stone"), game.path("stone.3ds"));
+    auto level = [&](int n, const std::string& inside) {
+        std::string name = "level" + std::to_string(n);
+        return "<" + name + " meshFile=\"floor.3ds\" skybox=\"sunny\" textBook=\"" + bookText +
+               "\" textBookFrench=\"" + bookText + "\" playerInitialY=\"" + std::to_string(int(ground) + 20) +
+               "\" waterSize=\"0\">\n" + inside + "</" + name + ">\n";
+    };
+    game.writeFile("data.xml", "<?xml version=\"1.0\"?>\n<levels>\n" + level(1, "") + level(2, content) +
+                                   level(3, "") + "</levels>\n");
+    game.writeFile("saves.dat", GameHarness::int32Bytes({3, lives}));
+}
+
+std::string artifact(const std::string& mesh, float x, float y, float z, int consequenceType, int destroy) {
+    std::string at;
+    for (int point = 1; point <= 3; ++point) {
+        std::string n = std::to_string(point);
+        at += " posX" + n + "=\"" + std::to_string(x) + "\" posY" + n + "=\"" + std::to_string(y) + "\" posZ" + n +
+              "=\"" + std::to_string(z) + "\"";
+    }
+    return "<artifact artifactMeshFile=\"" + mesh + "\"" + at + " destroyIfCollision=\"" + std::to_string(destroy) +
+           "\" consequenceType=\"" + std::to_string(consequenceType) + "\" isRotating=\"0\" projectilesType=\"0\" />\n";
+}
+
+::testing::AssertionResult quitsCleanly(GameHarness& game) {
+    ::testing::AssertionResult quit = e2e::quitWithU(game);
+    if (!quit) return quit;
+    if (game.exitStatus() != 0) return ::testing::AssertionFailure() << "exit status " << game.exitStatus();
+    if (!game.standardError().empty()) return ::testing::AssertionFailure() << "errors: " << game.standardError();
+    return ::testing::AssertionSuccess();
+}
+
+// ------------------------------------------------------------ the balloon's letters
+
+// White ink added over the scene: the balloon draws additively, so ink is
+// where a shot with the balloon is near white and much brighter than one
+// without it (the bubble itself adds far less). Only the view between the
+// HUD and the frame-rate line is looked at.
+std::vector<std::vector<bool>> inkAdded(const Image& with, const Image& without) {
+    std::vector<std::vector<bool>> ink(with.height(), std::vector<bool>(with.width(), false));
+    for (int y = windowHeight / 10; y < windowHeight - 40; ++y)
+        for (int x = 0; x < with.width(); ++x) {
+            Pixel a = with.at(x, y), b = without.at(x, y);
+            ink[y][x] = a.r >= 215 && a.g >= 215 && a.b >= 215 && a.r - b.r >= 60 && a.b - b.b >= 60;
+        }
+    return ink;
+}
+
+int inkCount(const std::vector<std::vector<bool>>& ink) {
+    int count = 0;
+    for (const auto& row : ink) count += static_cast<int>(std::count(row.begin(), row.end(), true));
+    return count;
+}
+
+// A line of text as seen: the rows its ink spans, the columns from its
+// first ink to its last, and the widest run of columns without ink between.
+struct SeenLine {
+    int top = 0, height = 0;
+    int left = 0, right = 0;
+    int widestGap = 0;
+};
+
+std::vector<SeenLine> seenLines(const std::vector<std::vector<bool>>& ink) {
+    std::vector<SeenLine> lines;
+    const int height = static_cast<int>(ink.size()), width = height ? static_cast<int>(ink[0].size()) : 0;
+    auto rowInked = [&](int y) { return std::count(ink[y].begin(), ink[y].end(), true) >= 5; };
+    for (int y = 0; y < height; ++y) {
+        if (!rowInked(y)) continue;
+        SeenLine line;
+        line.top = y;
+        while (y < height && rowInked(y)) ++y;
+        line.height = y - line.top;
+        line.left = -1;
+        int gap = 0;
+        for (int x = 0; x < width; ++x) {
+            bool inked = false;
+            for (int row = line.top; row < y; ++row) inked = inked || ink[row][x];
+            if (!inked) {
+                ++gap;
+                continue;
+            }
+            if (line.left < 0) line.left = x;
+            else line.widestGap = std::max(line.widestGap, gap);
+            line.right = x;
+            gap = 0;
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// How many capitals H the balloon's writer puts on one line: it starts at
+// x = 10 and begins a new line before a letter once it has passed the font
+// picture's width less 30. The H's width is read from the font picture's
+// frame markers: the first pixel's colour opens a glyph, the second's (the
+// second pixel itself aside) closes the earliest open one, and the H is the
+// 41st glyph.
+int capitalsPerLine(GameHarness& game) {
+    Image font = Image::load(game.path("fonthaettenschweiler.bmp"));
+    if (font.width() < 3) return 0;
+    const Pixel opens = font.at(0, 0), closes = font.at(1, 0);
+    std::vector<int> lefts, widths;
+    for (int y = 0; y < font.height(); ++y)
+        for (int x = 0; x < font.width(); ++x) {
+            if (y == 0 && x == 1) continue;  // the closing colour's sample, not a marker
+            if (font.at(x, y) == opens) lefts.push_back(x);
+            else if (font.at(x, y) == closes && widths.size() < lefts.size())
+                widths.push_back(x - lefts[widths.size()]);
+        }
+    const int h = 'H' - ' ';
+    if (static_cast<int>(widths.size()) <= h || widths[h] <= 0) return 0;
+    int count = 0;
+    for (int pen = 10; pen <= font.width() - 30; pen += widths[h]) ++count;
+    return count;
+}
+
+}  // namespace
+
+// A book at the start shows its balloon on the first frame, over the player,
+// for four seconds; its text is one capital over and over, three lines of
+// the same letters.
+TEST(BookBalloon, CapitalsStandTenPixelsTallOnEveryLineAtTheDefaultCamera) {
+    GameHarness game;
+    const int perLine = capitalsPerLine(game);
+    ASSERT_GT(perLine, 0) << "no H in the font picture";
+    prepareLevel(game, artifact("stone.3ds", 0, ground, 0, 6, 0), std::string(3 * perLine, 'H'));
+    ASSERT_TRUE(e2e::startLevel(game, 2));
+    ASSERT_TRUE(e2e::waitForLevelLoaded(game));
+    // Shots through the balloon's four seconds, after the fade from white;
+    // the one with the most ink is compared with the scene after it has gone.
+    std::vector<Image> shots;
+    GameHarness::sleepMs(1100);
+    for (int i = 0; i < 8; ++i, GameHarness::sleepMs(200)) shots.push_back(game.captureWindow());
+    GameHarness::sleepMs(3000);
+    Image without = game.screenshot("balloon-gone");
+    Image with;
+    int most = -1;
+    for (const Image& shot : shots) {
+        int ink = inkCount(inkAdded(shot, without));
+        if (ink > most) most = ink, with = shot;
+    }
+    with.savePng(game.artifactDir() + "/balloon.png");
+    std::vector<SeenLine> lines = seenLines(inkAdded(with, without));
+
+    ASSERT_EQ(lines.size(), 3u) << "the text fills three lines";
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const SeenLine& line = lines[i];
+        SCOPED_TRACE("line " + std::to_string(i + 1) + ": rows " + std::to_string(line.top) + " to " +
+                     std::to_string(line.top + line.height - 1) + ", columns " + std::to_string(line.left) + " to " +
+                     std::to_string(line.right));
+        EXPECT_GE(line.height, 10) << "capitals at least ten pixels tall";
+        EXPECT_LE(line.height, 30);
+        // Each line whole, nothing in front of it: as wide as the first,
+        // with no more than the room between two letters anywhere in it.
+        EXPECT_NEAR(line.left, lines[0].left, 3);
+        EXPECT_NEAR(line.right, lines[0].right, 3);
+        EXPECT_GE(line.right - line.left, 60);
+        EXPECT_LT(line.widestGap, 8);
+        if (i > 0) {
+            EXPECT_GE(line.top - lines[i - 1].top, line.height) << "lines apart";
+        }
+    }
+    EXPECT_TRUE(quitsCleanly(game));
+}
