@@ -1,7 +1,8 @@
 // End-to-end look at what lies between the player and the world, with the
 // real game under Xvfb at 800x600 and the shipped camera: the book's
 // balloon, whose capitals must be tall enough to read, each line whole and
-// in view.
+// in view; and the HUD's two rows of icons, which must leave the world below
+// them alone.
 #include "game_harness.h"
 #include "game_steps.h"
 
@@ -26,6 +27,7 @@ namespace {
 const int windowWidth = 800;
 const int windowHeight = 600;
 const float ground = 100.0f;  // top of the fixture floor
+const Pixel white{255, 255, 255};
 
 // A level 2 (no intro) on a wide grass floor, the player starting at the
 // origin with `lives`, holding `content` (artifact elements) and the book text.
@@ -207,5 +209,63 @@ TEST(BookBalloon, CapitalsStandTenPixelsTallOnEveryLineAtTheDefaultCamera) {
             EXPECT_GE(line.top - lines[i - 1].top, line.height) << "lines apart";
         }
     }
+    EXPECT_TRUE(quitsCleanly(game));
+}
+
+// ------------------------------------------------------------ the HUD band
+
+namespace {
+
+bool near(Pixel a, Pixel b, int tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+// The lowest row (exclusive) of the icon's opaque pixels when it shows
+// unchanged at (left, top); -1 when it does not show there.
+int iconBottomShown(const Image& shot, const Image& icon, int left, int top) {
+    int opaque = 0, shown = 0, bottom = -1;
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x) {
+            Pixel p = icon.at(x, y);
+            if (p == white) continue;
+            ++opaque;
+            shown += near(shot.at(left + x, top + y), p, 8);
+            bottom = std::max(bottom, top + y + 1);
+        }
+    return opaque > 0 && shown > opaque * 9 / 10 ? bottom : -1;
+}
+
+}  // namespace
+
+// Five lives and two keys to find: two rows of icons, all within the top
+// tenth of the view.
+TEST(HudBand, TwoRowsOfIconsStayWithinTheTopSixtyPixels) {
+    GameHarness game;
+    prepareLevel(game,
+                 artifact("magickey.3ds", 900, ground + 30, 900, 4, 1) +
+                     artifact("magickey.3ds", -900, ground + 30, 900, 4, 1),
+                 "", 5);
+    ASSERT_TRUE(e2e::startLevel(game, 2));
+    ASSERT_TRUE(e2e::waitForLevelLoaded(game));
+    GameHarness::sleepMs(1300);
+    Image shot = game.screenshot("hud");
+    Image honey = Image::load(game.path("honey_rendered.bmp"));
+    Image key = Image::load(game.path("magickey_rendered.bmp"));
+    ASSERT_FALSE(honey.empty());
+    ASSERT_FALSE(key.empty());
+
+    int band = 0;
+    for (int i = 0; i < 5; ++i) {
+        int bottom = iconBottomShown(shot, honey, honey.width() * i, 0);
+        EXPECT_GT(bottom, 0) << "honey " << i + 1;
+        band = std::max(band, bottom);
+    }
+    for (int i = 0; i < 2; ++i) {
+        int bottom = iconBottomShown(shot, key, key.width() * i, honey.height());
+        EXPECT_GT(bottom, 0) << "key " << i + 1;
+        band = std::max(band, bottom);
+    }
+    EXPECT_EQ(iconBottomShown(shot, key, key.width() * 2, honey.height()), -1) << "only two keys to find";
+    EXPECT_LE(band, windowHeight / 10) << "the HUD reaches down to y = " << band;
     EXPECT_TRUE(quitsCleanly(game));
 }

@@ -298,8 +298,8 @@ const PictureExpectation pictureTable[] = {
     {"textback2.bmp", 512, 512, Backdrop::WhiteKey},
     {"honeysmall.bmp", 16, 16, Backdrop::WhiteKey},
     {"mouse.bmp", 32, 32, Backdrop::WhiteKey},
-    {"honey_rendered.bmp", 64, 64, Backdrop::WhiteKey},
-    {"magickey_rendered.bmp", 64, 64, Backdrop::WhiteKey},
+    {"honey_rendered.bmp", 28, 28, Backdrop::WhiteKey},
+    {"magickey_rendered.bmp", 28, 28, Backdrop::WhiteKey},
     {"light.bmp", 64, 64, Backdrop::BlackAdditive},
     {"water.bmp", 256, 256, Backdrop::Opaque},
     {"balloon.bmp", 256, 64, Backdrop::BlackAdditive},
@@ -444,6 +444,15 @@ TEST_F(GeneratedImages, PointerTipIsTheTopLeftPixelAndIconsStandOnWhite) {
         EXPECT_TRUE(p.white(0, p.height - 1)) << icon;
         EXPECT_FALSE(p.white(p.width / 2, p.height / 2)) << icon;
     }
+}
+
+TEST_F(GeneratedImages, TheHudsTwoRowsOfIconsFitTheTopTenthOfAnEightHundredBySixHundredView) {
+    const Picture honey = load("honey_rendered.bmp"), key = load("magickey_rendered.bmp");
+    // The keys' row starts under the honey's; both together within 60 pixels.
+    EXPECT_LE(honey.height + key.height, 600 / 10);
+    // Big enough to tell a jar from a key.
+    EXPECT_GE(std::min(honey.height, key.height), 24);
+    EXPECT_GE(std::min(honey.width, key.width), 24);
 }
 
 TEST_F(GeneratedImages, LightGlowIsBrightInTheMiddleAndBlackAtEveryEdge) {

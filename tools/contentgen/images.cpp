@@ -188,9 +188,13 @@ Image paintPointer() {
     return flattenKeyed(canvas, palette::outline);
 }
 
+// A HUD icon. The lives and the keys still to find are two rows of these
+// at the top of the view: at 28 pixels both rows keep within the top tenth
+// of an 800x600 view, and the jar and the key still read at a glance.
 Image paintIcon(void (*painter)(Canvas&, float, float, float)) {
-    Canvas canvas(64, 64);
-    painter(canvas, 0, 0, 64);
+    const int size = 28;
+    Canvas canvas(size, size);
+    painter(canvas, 0, 0, size);
     return flattenKeyed(canvas, palette::outline);
 }
 
