@@ -19,6 +19,7 @@
 using e2e::GameHarness;
 using e2e::Image;
 using e2e::Pixel;
+using e2e::Rect;
 
 namespace mk = contentgen::meshkit;
 
@@ -81,24 +82,39 @@ std::string artifact(const std::string& mesh, float x, float y, float z, int con
 
 // ------------------------------------------------------------ the balloon's letters
 
+// The part of the view the balloon stands in at the default camera, with
+// grass under it; shots keep only this part.
+const Rect middle{100, windowHeight / 10, 600, 440};
+// Grass in the part's lower left corner, which tells one view from another.
+const Rect grass{0, 300, 150, 140};
+
 // White ink added over the scene: the balloon draws additively, so ink is
 // where a shot with the balloon is near white and much brighter than one
-// without it (the bubble itself adds far less). Only the view between the
-// HUD and the frame-rate line is looked at.
+// without it (the bubble itself adds far less).
+bool inkAt(const Image& with, const Image& without, int x, int y) {
+    Pixel a = with.at(x, y), b = without.at(x, y);
+    return a.r >= 215 && a.g >= 215 && a.b >= 215 && a.r - b.r >= 60 && a.b - b.b >= 60;
+}
+
+int inkCount(const Image& with, const Image& without) {
+    int count = 0;
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x) count += inkAt(with, without, x, y);
+    return count;
+}
+
 std::vector<std::vector<bool>> inkAdded(const Image& with, const Image& without) {
     std::vector<std::vector<bool>> ink(with.height(), std::vector<bool>(with.width(), false));
-    for (int y = windowHeight / 10; y < windowHeight - 40; ++y)
-        for (int x = 0; x < with.width(); ++x) {
-            Pixel a = with.at(x, y), b = without.at(x, y);
-            ink[y][x] = a.r >= 215 && a.g >= 215 && a.b >= 215 && a.r - b.r >= 60 && a.b - b.b >= 60;
-        }
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x) ink[y][x] = inkAt(with, without, x, y);
     return ink;
 }
 
-int inkCount(const std::vector<std::vector<bool>>& ink) {
-    int count = 0;
-    for (const auto& row : ink) count += static_cast<int>(std::count(row.begin(), row.end(), true));
-    return count;
+bool sameView(const Image& a, const Image& b) {
+    int same = 0;
+    for (int y = grass.y; y < grass.y + grass.height; ++y)
+        for (int x = grass.x; x < grass.x + grass.width; ++x) same += a.at(x, y) == b.at(x, y);
+    return same > grass.width * grass.height * 95 / 100;
 }
 
 // A line of text as seen: the rows its ink spans, the columns from its
@@ -174,29 +190,46 @@ TEST(BookBalloon, CapitalsStandTenPixelsTallOnEveryLineAtTheDefaultCamera) {
     ASSERT_GT(perLine, 0) << "no H in the font picture";
     prepareLevel(game, artifact("stone.3ds", 0, ground, 0, 6, 0), std::string(3 * perLine, 'H'));
     ASSERT_TRUE(e2e::startLevel(game, 2));
-    ASSERT_TRUE(e2e::waitForLevelLoaded(game));
-    // Shots through the balloon's four seconds, after the fade from white;
-    // the one with the most ink is compared with the scene after it has gone.
+    // Shots from the level's loading on, until seven seconds after the game
+    // has said it is loaded (which it may say late): the balloon shows from
+    // the first frame for four seconds, the level fades in from white over
+    // the first, and the view may still shift by a pixel as the player
+    // settles on the floor. Only the last shots before the game said so are
+    // kept.
     std::vector<Image> shots;
-    GameHarness::sleepMs(1100);
-    for (int i = 0; i < 8; ++i, GameHarness::sleepMs(200)) shots.push_back(game.captureWindow());
-    GameHarness::sleepMs(3000);
-    Image without = game.screenshot("balloon-gone");
-    Image with;
-    int most = -1;
-    for (const Image& shot : shots) {
-        int ink = inkCount(inkAdded(shot, without));
-        if (ink > most) most = ink, with = shot;
+    int afterLoading = -1;
+    for (int i = 0; i < 200 && afterLoading < 40; ++i, GameHarness::sleepMs(175)) {
+        shots.push_back(game.captureWindow().crop(middle));
+        if (afterLoading >= 0) ++afterLoading;
+        else if (e2e::waitForLevelLoaded(game, 1, 0.0)) afterLoading = 0;
+        else if (shots.size() > 25) shots.erase(shots.begin());
     }
+    ASSERT_GE(afterLoading, 40) << "the level did not load";
+    // Each shot is compared with the last shot of the same view: the pair
+    // with the most ink added is the balloon and the scene without it.
+    Image with, without;
+    int most = 0;
+    for (size_t i = 0; i < shots.size(); ++i)
+        for (size_t j = shots.size() - 1; j > i; --j) {
+            if (!sameView(shots[i], shots[j])) continue;
+            int ink = inkCount(shots[i], shots[j]);
+            if (ink > most) most = ink, with = shots[i], without = shots[j];
+            break;
+        }
+    if (most == 0)
+        for (size_t i = 0; i < shots.size(); ++i)
+            shots[i].savePng(game.artifactDir() + "/shot-" + std::to_string(i) + ".png");
+    ASSERT_GT(most, 0) << "no balloon seen (the shots are kept)";
     with.savePng(game.artifactDir() + "/balloon.png");
+    without.savePng(game.artifactDir() + "/balloon-gone.png");
     std::vector<SeenLine> lines = seenLines(inkAdded(with, without));
 
     ASSERT_EQ(lines.size(), 3u) << "the text fills three lines";
     for (size_t i = 0; i < lines.size(); ++i) {
         const SeenLine& line = lines[i];
-        SCOPED_TRACE("line " + std::to_string(i + 1) + ": rows " + std::to_string(line.top) + " to " +
-                     std::to_string(line.top + line.height - 1) + ", columns " + std::to_string(line.left) + " to " +
-                     std::to_string(line.right));
+        SCOPED_TRACE("line " + std::to_string(i + 1) + ": window rows " + std::to_string(middle.y + line.top) +
+                     " to " + std::to_string(middle.y + line.top + line.height - 1) + ", columns " +
+                     std::to_string(middle.x + line.left) + " to " + std::to_string(middle.x + line.right));
         EXPECT_GE(line.height, 10) << "capitals at least ten pixels tall";
         EXPECT_LE(line.height, 30);
         // Each line whole, nothing in front of it: as wide as the first,
