@@ -1,8 +1,9 @@
 // End-to-end look at what lies between the player and the world, with the
 // real game under Xvfb at 800x600 and the shipped camera: the book's
 // balloon, whose capitals must be tall enough to read, each line whole and
-// in view; and the HUD's two rows of icons, which must leave the world below
-// them alone.
+// in view; the HUD's two rows of icons, which must leave the world below
+// them alone; and the view from the character's eyes, which its own head
+// must not fill.
 #include "game_harness.h"
 #include "game_steps.h"
 
@@ -300,5 +301,39 @@ TEST(HudBand, TwoRowsOfIconsStayWithinTheTopSixtyPixels) {
     }
     EXPECT_EQ(iconBottomShown(shot, key, key.width() * 2, honey.height()), -1) << "only two keys to find";
     EXPECT_LE(band, windowHeight / 10) << "the HUD reaches down to y = " << band;
+    EXPECT_TRUE(quitsCleanly(game));
+}
+
+// ------------------------------------------------------------ the eyes' view
+
+// In the first person the camera stands at the character's chest; looking
+// up, its ears, head and paws used to fill the view. On an open floor, the
+// view straight up shows sky and clouds: nothing of the bear's brown fur
+// (red well above green and blue; the grass is greener than it is red)
+// between the HUD and the frame-rate line.
+TEST(FirstPerson, LookingUpShowsTheSkyNotTheCharactersOwnHead) {
+    GameHarness game;
+    prepareLevel(game, "", "");
+    ASSERT_TRUE(e2e::startLevel(game, 2));
+    ASSERT_TRUE(e2e::waitForLevelLoaded(game));
+    GameHarness::sleepMs(1300);
+    game.holdKey("t");
+    // The pointer a hundred pixels above the middle at each frame tilts the
+    // view up, as far as it goes.
+    for (int i = 0; i < 25; ++i) {
+        game.moveMouse(windowWidth / 2, windowHeight / 2 - 100);
+        GameHarness::sleepMs(60);
+    }
+    GameHarness::sleepMs(300);
+    Image up = game.screenshot("first-person-looking-up");
+    int fur = 0, sky = 0;
+    for (int y = windowHeight / 10; y < windowHeight - 40; ++y)
+        for (int x = 0; x < windowWidth; ++x) {
+            Pixel p = up.at(x, y);
+            fur += p.r > p.g + 10 && p.r > p.b + 30;
+            sky += p.b > p.r + 40;
+        }
+    EXPECT_GT(sky, windowWidth * windowHeight / 4) << "looking into the sky";
+    EXPECT_EQ(fur, 0) << "the character's own fur in view";
     EXPECT_TRUE(quitsCleanly(game));
 }
