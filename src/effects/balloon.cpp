@@ -95,11 +95,16 @@ static video::ITexture* loadRequiredTexture(const char* fileName) {
     return loader_requireTexture(fileName, "Can't load this file : %s");
 }
 
-// The same picture read again as a texture of its own, named `name`.
+// The same picture read again as a texture of its own, named `name`, with
+// no smaller copies: a balloon faces the camera and is seen about as large
+// as its picture or larger, where the smaller copies only blur its letters.
 static video::ITexture* loadRequiredTextureAs(const char* fileName, const io::path& name) {
     loader_requireFile(fileName);
     video::IImage* image = loader_isLoadablePicture(fileName) ? driver->createImageFromFile(fileName) : nullptr;
+    const bool mipMaps = driver->getTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS);
+    driver->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, false);
     video::ITexture* texture = image ? driver->addTexture(name, image) : nullptr;
+    driver->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, mipMaps);
     if (image) image->drop();
     if (!texture) system_criticalErrorFormat("Can't load this file : %s", fileName);
     return texture;
@@ -175,11 +180,32 @@ static u32 nextCharacter(const char* text, u32* length) {
 
 // The glyph drawn for a character: its own, else that of its letter without
 // the accent, else the space's; -1 when the font has none of them.
-static s32 glyphFor(u32 code) {
-    const u32 glyphCount = balloonFont.glyphs.size();
+static s32 glyphFor(const BalloonFont& lettering, u32 code) {
+    const u32 glyphCount = lettering.glyphs.size();
     if (code >= 0xC0 && code <= 0xFF) code = static_cast<u8>(accentFreeLetters[code - 0xC0]);
     if (code >= 32 && code - 32 < glyphCount) return static_cast<s32>(code - 32);
     return glyphCount > 0 ? 0 : -1;
+}
+
+std::vector<BalloonGlyph> stuff_layOutBalloonText(const char* text, const BalloonFont& lettering, s32 fontWidth) {
+    std::vector<BalloonGlyph> placed;
+    if (!text) return placed;
+    const s32 wrapAt = fontWidth - wrapMargin;
+    s32 penX = textLeft;
+    s32 penY = textTop;
+    u32 length = 1;
+    for (const char* character = text; *character; character += length) {
+        if (penX > wrapAt) {
+            penX = textLeft;
+            penY += lineHeight;
+        }
+        const s32 glyph = glyphFor(lettering, nextCharacter(character, &length));
+        if (glyph < 0) continue;
+        placed.push_back(BalloonGlyph{static_cast<u32>(character - text), length, glyph, penX, penY});
+        // Rectangles from a damaged font image may be empty or inside out.
+        penX += core::max_(lettering.glyphs[glyph].getWidth(), 0);
+    }
+    return placed;
 }
 
 void stuff_writeTextInBalloon(const char* text) {
@@ -192,30 +218,21 @@ void stuff_writeTextInBalloon(const char* text) {
     u8 key[4];
     fontPixels.read(2, 0, key);
 
-    const s32 wrapAt = static_cast<s32>(fontTexture->getSize().Width) - wrapMargin;
-    s32 penX = textLeft;
-    s32 penY = textTop;
-    u32 length = 1;
-    for (const char* character = text; *character && penY < balloonPixels.getHeight(); character += length) {
-        if (penX > wrapAt) {
-            penX = textLeft;
-            penY += lineHeight;
-        }
-        const s32 glyph = glyphFor(nextCharacter(character, &length));
-        if (glyph < 0) continue;
-        const core::recti& box = balloonFont.glyphs[glyph];
-        // Rectangles from a damaged font image may be empty or inside out.
+    const s32 fontWidth = static_cast<s32>(fontTexture->getSize().Width);
+    for (const BalloonGlyph& placed : stuff_layOutBalloonText(text, balloonFont, fontWidth)) {
+        // Lines below the picture are not written.
+        if (placed.y >= balloonPixels.getHeight()) break;
+        const core::recti& box = balloonFont.glyphs[placed.glyph];
         const s32 width = core::max_(box.getWidth(), 0);
         const s32 height = core::max_(box.getHeight(), 0);
         for (s32 row = 0; row < height; ++row)
             for (s32 column = 0; column < width; ++column) {
                 const s32 fontX = box.UpperLeftCorner.X + column, fontY = box.UpperLeftCorner.Y + row;
-                const s32 x = penX + column, y = penY + row;
+                const s32 x = placed.x + column, y = placed.y + row;
                 if (!fontPixels.has(fontX, fontY) || !balloonPixels.has(x, y)) continue;
                 if (fontPixels.same(fontX, fontY, key)) continue;
                 balloonPixels.copyFrom(fontPixels, fontX, fontY, x, y);
             }
-        penX += width;
     }
 }
 

@@ -71,6 +71,9 @@ static void pullIn(vector3df playerPosition, vector3df head, vector3df direction
 void camera_update(vector3df playerPosition, vector3df viewAngles) {
     if (keysDown[irr::KEY_KEY_T] || keysDown[irr::KEY_HOME]) cameraFirstPerson = true;
     if (keysDown[irr::KEY_KEY_E] || keysDown[irr::KEY_END]) cameraFirstPerson = false;
+    // The eyes sit in the character's chest, and looking up puts the camera
+    // inside its head: seen from its own eyes, the character is not drawn.
+    player_showFrames(!cameraFirstPerson);
 
     vector3df head = playerPosition + vector3df(0, headHeight, 0);
     double a = (-viewAngles.Y - 90.0) * 3.14159265358979323846 / 180.0;

@@ -30,6 +30,8 @@ static irr::scene::IAnimatedMesh* playerMeshes[4] = {nullptr, nullptr, nullptr, 
 static vector3df playerScale(1.0f, 1.0f, 1.0f);
 static vector3df hiddenScale(0.0002f, 0.0002f, 0.0002f);
 static int walkFrame = 0;
+static int shownFrame = -1;  // the frame the walk animation shows; -1 for all four, as made
+static bool framesShown = true;  // false while the camera looks out from inside the character
 static int walkFrameInterval = 100;
 static irr::u32 lastFrameSwitch = 0;
 static double walkSpeed = 400.0;
@@ -118,6 +120,8 @@ void player_createNode(vector3df position, bool lighting, bool shadows, vector3d
     }
 
     walkFrame = 0;
+    shownFrame = -1;
+    framesShown = true;
     lastFrameSwitch = timer->getTime();
 
     // Mouse look turns by the pointer's offset from the centre; the pointer
@@ -153,6 +157,8 @@ void player_clear() {
 }
 
 vector3df player_getPosition() { return playerNodes[0]->getPosition(); }
+
+float player_getHeight() { return playerNodes[0]->getMesh()->getBoundingBox().MaxEdge.Y * playerScale.Y; }
 
 static bool held(KeyPair keys) { return keysDown[keys.first] || keysDown[keys.second]; }
 
@@ -279,20 +285,32 @@ static void jump() {
     if (jumpSound != -1) sound_play(jumpSound);
 }
 
+// The frame the walk animation shows at full size and the others shrunk
+// away; every frame shrunk while the player is not to be seen.
+static void sizeFrames() {
+    for (int i = 0; i < 4; ++i)
+        playerNodes[i]->setScale(framesShown && (shownFrame < 0 || shownFrame == i) ? playerScale : hiddenScale);
+}
+
 // Shows the next walk frame at most every walkFrameInterval ms; standing
 // shows frame 0 but keeps the cycle's place for the next walk.
 static void stepWalkFrame(bool isMoving) {
     long long now = timer->getTime();
     if (now - walkFrameInterval <= static_cast<long long>(lastFrameSwitch)) return;
     if (!isMoving) {
-        playerNodes[0]->setScale(playerScale);
-        for (int i = 1; i < 4; ++i) playerNodes[i]->setScale(hiddenScale);
+        shownFrame = 0;
+        sizeFrames();
         return;
     }
     walkFrame = (walkFrame + 1) % 4;
-    for (irr::scene::IAnimatedMeshSceneNode* node : playerNodes) node->setScale(hiddenScale);
-    playerNodes[walkFrame]->setScale(playerScale);
+    shownFrame = walkFrame;
+    sizeFrames();
     lastFrameSwitch = timer->getTime();
+}
+
+void player_showFrames(bool shown) {
+    framesShown = shown;
+    if (playerNodes[0]) sizeFrames();
 }
 
 void player_update() {

@@ -27,6 +27,12 @@ void player_clear();
 
 // Node 0's position: where the player stands.
 irr::core::vector3df player_getPosition();
+// How far the standing figure reaches above that position, as drawn.
+float player_getHeight();
+// Whether the player's frames are drawn. Hidden, they shrink away like the
+// frames the walk animation is not showing; everything else (the collision
+// with the level, the walk cycle) goes on. A new player is shown.
+void player_showFrames(bool shown);
 
 // Once per play frame: the player first, the camera after the artifacts.
 void player_update();

@@ -70,11 +70,11 @@ static bool showTouch(int consequenceType, int artifactIndex) {
         return false;
     }
     if (outcome.sound >= 0) sound_play(outcome.sound);
-    // The balloon is centred on the point it is given: lifted by half its
-    // height it stands where the player does instead of half under the
-    // ground at the player's feet.
+    // The balloon's lines fill the lower half of its picture, so it stands
+    // on the player's head: centred lower, the character would stand in
+    // front of its lines.
     if (outcome.showsBalloon)
-        stuff_createNewBalloon(player_getPosition() + irr::core::vector3df(0, balloonSize / 2, 0));
+        stuff_createNewBalloon(player_getPosition() + irr::core::vector3df(0, player_getHeight() + balloonSize / 2, 0));
     if (outcome.showsKeysMessage)
         world_showMessage(worldLanguage == 1 ? L"Vous n'avez pas assez de clefs magiques"
                                              : L"You don't have enough magic keys",

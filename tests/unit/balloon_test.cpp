@@ -444,6 +444,41 @@ TEST_F(BalloonWriterTest, CharactersWithoutAGlyphNeverReachBeyondTheTable) {
     }
 }
 
+TEST_F(BalloonWriterTest, TheLayoutIsWhereTheWriterDrawsEachCharacter) {
+    // Six pixels a glyph on a 40-wide font: one character a line.
+    useColumnFont(40, 6);
+    const std::vector<BalloonGlyph> placed = stuff_layOutBalloonText("ab c\xC3\xA9!", balloonFont, 40);
+    struct Expected {
+        u32 offset, length;
+        s32 glyph, x, y;
+    };
+    const Expected expected[] = {{0, 1, 'a' - 32, 10, 30}, {1, 1, 'b' - 32, 10, 40}, {2, 1, 0, 10, 50},
+                                 {3, 1, 'c' - 32, 10, 60}, {4, 2, 'e' - 32, 10, 70}, {6, 1, '!' - 32, 10, 80}};
+    ASSERT_EQ(placed.size(), sizeof expected / sizeof expected[0]);
+    for (size_t i = 0; i < placed.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(placed[i].offset, expected[i].offset);
+        EXPECT_EQ(placed[i].length, expected[i].length);
+        EXPECT_EQ(placed[i].glyph, expected[i].glyph);
+        EXPECT_EQ(placed[i].x, expected[i].x);
+        EXPECT_EQ(placed[i].y, expected[i].y);
+    }
+    // On a 128-wide font, the writer's ink stands exactly where the layout
+    // puts the glyphs, as far down as the balloon goes.
+    useColumnFont(128, 6);
+    useBalloon(300, 80);
+    const std::string text(100, 'A');
+    stuff_writeTextInBalloon(text.c_str());
+    std::vector<core::vector2di> laidOut;
+    for (const BalloonGlyph& glyph : stuff_layOutBalloonText(text.c_str(), balloonFont, 128))
+        if (glyph.y < 80) laidOut.push_back(core::vector2di(glyph.x, glyph.y));
+    EXPECT_EQ(inkTops(), laidOut);
+    // No glyphs at all: nothing is placed.
+    useColumnFont(128, 6, 0);
+    EXPECT_TRUE(stuff_layOutBalloonText("abc", balloonFont, 128).empty());
+    EXPECT_TRUE(stuff_layOutBalloonText(nullptr, balloonFont, 128).empty());
+}
+
 // The shipped font, scanned in memory on the null driver.
 class ShippedFontWriterTest : public BalloonWriterTest {
 protected:
@@ -516,7 +551,9 @@ TEST_F(ShippedFontWriterTest, InkIsWhiteAndStartsAtTheTextCorner) {
     EXPECT_LE(left, 12);
     EXPECT_GE(top, 30);
     EXPECT_LT(bottom, 40);
-    EXPECT_LT(right, 10 + 5 * 10);
+    s32 width = 0;
+    for (char c : std::string("Hello")) width += balloonFont.glyphs[c - 32].getWidth();
+    EXPECT_LT(right, 10 + width);
     EXPECT_NE(target.pixelBytes(), clean);
 }
 
@@ -662,6 +699,24 @@ TEST_F(BalloonFilesTest, EachLevelGetsTheCleanPictureWithOnlyItsOwnText) {
     EXPECT_EQ(texturePixels(textureBalloon), shown["Jump!"]);
 }
 
+TEST_F(BalloonFilesTest, ALevelsBalloonHasNoSmallerCopiesToBlurItsLettersWhateverTheSetting) {
+    stuff_preload();
+    for (bool mipMaps : {true, false}) {
+        SCOPED_TRACE(mipMaps ? "mip maps on" : "mip maps off");
+        driver->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, mipMaps);
+        stuff_loadBalloonTexture(mipMaps ? "Seen up close" : "Seen up close, too");
+        ASSERT_NE(textureBalloon, nullptr);
+        EXPECT_FALSE(textureBalloon->hasMipMaps());
+        // Every other picture is made as the setting says.
+        EXPECT_EQ(driver->getTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS), mipMaps);
+        video::ITexture* other = driver->getTexture("fonthaettenschweiler.bmp");
+        driver->removeTexture(other);
+        other = driver->getTexture("fonthaettenschweiler.bmp");
+        ASSERT_NE(other, nullptr);
+        EXPECT_EQ(other->hasMipMaps(), mipMaps);
+    }
+}
+
 struct MissingFileCase {
     std::vector<const char*> present;
     const char* badFile;  // present, but not an image
@@ -761,7 +816,7 @@ TEST_F(BalloonState, DrawnBalloonShowsUprightWhiteTextAndNoBlackAroundIt) {
     copyShippedFile("fonthaettenschweiler.bmp");
     copyShippedFile("balloon.bmp");
     stuff_preload();
-    stuff_loadBalloonTexture("Welcome to Ambergrove!");
+    stuff_loadBalloonTexture("Welcome");
     // Close enough for the picture to show about pixel for pixel, over a
     // green backdrop.
     sceneManager->addCameraSceneNode(nullptr, core::vector3df(0, 0, -81), core::vector3df(0, 0, 0));
@@ -788,14 +843,15 @@ TEST_F(BalloonState, DrawnBalloonShowsUprightWhiteTextAndNoBlackAroundIt) {
             }
         return count;
     };
-    // The short text stays in the picture's upper left: neither turned nor mirrored.
-    const int upperLeft = whiteIn(0, 0, 180, 150);
-    EXPECT_GT(upperLeft, 100);
-    EXPECT_EQ(whiteIn(180, 0, 300, 300), 0);
-    EXPECT_EQ(whiteIn(0, 150, 150, 300), 0);
+    // The short text is one line just under the bubble's top edge, in the
+    // picture's lower half, from the left: neither turned nor mirrored.
+    EXPECT_GT(whiteIn(0, 135, 150, 185), 100);
+    EXPECT_EQ(whiteIn(0, 0, 300, 135), 0) << "upside down, it would reach up here";
+    EXPECT_EQ(whiteIn(170, 0, 300, 300), 0) << "mirrored, it would stand on the right";
+    EXPECT_EQ(whiteIn(0, 185, 300, 300), 0) << "one line";
     // Black around the bubble adds nothing to what lies behind.
     EXPECT_EQ(shot->getPixel(5, 5), backdrop);
-    EXPECT_EQ(shot->getPixel(280, 270), backdrop);
+    EXPECT_EQ(shot->getPixel(150, 60), backdrop);
     shot->drop();
 }
 

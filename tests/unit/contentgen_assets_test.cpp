@@ -298,11 +298,11 @@ const PictureExpectation pictureTable[] = {
     {"textback2.bmp", 512, 512, Backdrop::WhiteKey},
     {"honeysmall.bmp", 16, 16, Backdrop::WhiteKey},
     {"mouse.bmp", 32, 32, Backdrop::WhiteKey},
-    {"honey_rendered.bmp", 64, 64, Backdrop::WhiteKey},
-    {"magickey_rendered.bmp", 64, 64, Backdrop::WhiteKey},
+    {"honey_rendered.bmp", 28, 28, Backdrop::WhiteKey},
+    {"magickey_rendered.bmp", 28, 28, Backdrop::WhiteKey},
     {"light.bmp", 64, 64, Backdrop::BlackAdditive},
     {"water.bmp", 256, 256, Backdrop::Opaque},
-    {"balloon.bmp", 256, 256, Backdrop::BlackAdditive},
+    {"balloon.bmp", 256, 64, Backdrop::BlackAdditive},
     {"intro.jpg", 512, 384, Backdrop::Opaque},
 };
 
@@ -446,6 +446,15 @@ TEST_F(GeneratedImages, PointerTipIsTheTopLeftPixelAndIconsStandOnWhite) {
     }
 }
 
+TEST_F(GeneratedImages, TheHudsTwoRowsOfIconsFitTheTopTenthOfAnEightHundredBySixHundredView) {
+    const Picture honey = load("honey_rendered.bmp"), key = load("magickey_rendered.bmp");
+    // The keys' row starts under the honey's; both together within 60 pixels.
+    EXPECT_LE(honey.height + key.height, 600 / 10);
+    // Big enough to tell a jar from a key.
+    EXPECT_GE(std::min(honey.height, key.height), 24);
+    EXPECT_GE(std::min(honey.width, key.width), 24);
+}
+
 TEST_F(GeneratedImages, LightGlowIsBrightInTheMiddleAndBlackAtEveryEdge) {
     const Picture light = load("light.bmp");
     EXPECT_GT(light.luminance(light.width / 2, light.height / 2), 200);
@@ -478,10 +487,13 @@ TEST_F(GeneratedImages, BalloonTextLandsInsideTheBalloon) {
     const ScannedFont font = scanMarkerFont(load("fonthaettenschweiler.bmp"));
     ASSERT_EQ(font.glyphs.size(), 95u);
     const Picture balloon = load("balloon.bmp");
-    // Sixteen lines of every printable character in turn.
+    // Every printable character in turn, on every whole line the picture
+    // holds below the first line's top at 30.
+    const int lines = (balloon.height - 30) / 10;
+    ASSERT_GE(lines, 3);
     std::string text;
     for (int i = 0; i < 2000; ++i) text += char(32 + i % 95);
-    const std::vector<std::pair<int, int>> ink = inkPositions(font, text, 16);
+    const std::vector<std::pair<int, int>> ink = inkPositions(font, text, lines);
     int lowest = 0;
     for (const auto& at : ink) {
         ASSERT_LT(at.first, balloon.width);
@@ -492,7 +504,7 @@ TEST_F(GeneratedImages, BalloonTextLandsInsideTheBalloon) {
         ASSERT_NE(balloon.at(at.first, at.second) & 0xFFFFFF, 0u) << at.first << "," << at.second;
         ASSERT_LT(balloon.luminance(at.first, at.second), 150) << at.first << "," << at.second;
     }
-    EXPECT_GE(lowest, 30 + 15 * 10) << "fewer lines than asked";
+    EXPECT_GE(lowest, 30 + (lines - 1) * 10) << "fewer lines than asked";
 }
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // passing on the shipped data and naming each fault of a broken copy.
 #include "fixtures.h"
 
+#include "book_text.h"
 #include "route.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +119,53 @@ TEST_F(ShippedRoutes, AShortenedRouteDoesNotFinish) {
     route.commands.resize(route.commands.size() / 2);
     RouteRun run = runner_play(1, route);
     EXPECT_FALSE(run.completed);
+}
+
+// ---------------------------------------------------------------------------
+// The books' texts in the balloon.
+
+// A font of glyphs six pixels wide and ten tall, on a font picture 60 wide:
+// the writer wraps once it has passed 30, so four glyphs make a line (at 10,
+// 16, 22 and 28). The balloon picture is 40 x 60: three lines, 30 to 59.
+struct BookTextCase {
+    const char* name;
+    const char* text;
+    std::vector<std::string> problems;
+};
+
+class BookText : public testing::TestWithParam<BookTextCase> {};
+
+TEST_P(BookText, NamesWordsTheWrapBreaksAndInkTheBalloonCuts) {
+    BalloonFont font;
+    for (int i = 0; i < 95; ++i) font.glyphs.push_back(irr::core::recti(0, 0, 6, 10));
+    EXPECT_EQ(GetParam().problems, booktext_problems("textBook", GetParam().text, font, 60, 40, 60));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, BookText,
+    testing::Values(
+        BookTextCase{"Empty", "", {}},
+        BookTextCase{"BreaksAtBlanks", "abc defg hij", {}},
+        BookTextCase{"ALineStartingWithABlank", "abcd efg", {}},
+        BookTextCase{"AWordBrokenAtALineEnd", "ab cdef", {"textBook: line 1 ends inside \"cdef\""}},
+        BookTextCase{"AWordOverThreeLines", "abcdefghij", {"textBook: line 1 ends inside \"abcdefghij\"",
+                                                           "textBook: line 2 ends inside \"abcdefghij\""}},
+        BookTextCase{"ALineBelowTheBalloon", "abc defg hij klm",
+                     {"textBook: line 4 (from \"klm\") falls below the balloon"}},
+        // A break below the balloon is not seen; the text that falls there is named.
+        BookTextCase{"BrokenOnlyBelowTheBalloon", "abc defg hij klmnop",
+                     {"textBook: line 4 (from \"klmnop\") falls below the balloon"}},
+        // An accented letter in UTF-8 is one character, drawn as its plain letter.
+        BookTextCase{"AccentsAreOneCharacter", "\xC3\xA9t\xC3\xA9 abc", {}}),
+    [](const testing::TestParamInfo<BookTextCase>& param) { return std::string(param.param.name); });
+
+TEST(BookText, InkPastTheRightEdgeIsNamedOnce) {
+    BalloonFont font;
+    for (int i = 0; i < 95; ++i) font.glyphs.push_back(irr::core::recti(0, 0, 6, 10));
+    // A balloon 30 wide cuts the fourth glyph of each line (28 to 34): the
+    // first and the third line reach past it; the second holds blanks.
+    EXPECT_EQ(std::vector<std::string>{"textBookFrench: \"abcd\" runs past the balloon's right edge"},
+              booktext_problems("textBookFrench", "abcd    abcd", font, 60, 30, 60));
 }
 
 // ---------------------------------------------------------------------------
@@ -268,6 +316,37 @@ TEST(Levelcheck, NamesAStartThatEndsTheLevelAtOnceAndFails) {
                              "touched at the first step\n"})
         EXPECT_NE(result.output.find(line), std::string::npos) << line << "\n" << result.output;
     EXPECT_EQ(result.output.find("level 3:"), std::string::npos) << result.output;
+}
+
+// The shipped levels' texts fit the balloon (the test above); a copy whose
+// texts the balloon breaks, in either language, fails naming each.
+TEST(Levelcheck, NamesBookTextsTheBalloonBreaksInEitherLanguage) {
+    TemporaryWorkingFolder folder;
+    std::string copy = folder.path() + "/data";
+    fs::copy(dataDir, copy, fs::copy_options::recursive);
+    const std::string xml = copy + "/data.xml";
+    std::string text = readFile(xml);
+    auto replaceText = [&](const std::string& level, const std::string& attribute, const std::string& value) {
+        std::smatch found;
+        ASSERT_TRUE(std::regex_search(text, found, std::regex("<" + level + " [^>]*")));
+        std::string element = found.str();
+        element = std::regex_replace(element, std::regex(" " + attribute + "=\"[^\"]*\""),
+                                     " " + attribute + "=\"" + value + "\"");
+        text.replace(found.position(), found.length(), element);
+    };
+    replaceText("level1", "textBook", "Honeycombs everywhere, everywhere");
+    replaceText("level2", "textBookFrench",
+                "Une phrase bien trop longue pour la bulle, qui deborde sous son bord et plus bas encore");
+    writeFile(xml, text);
+
+    CheckResult result = runLevelcheck(copy);
+    EXPECT_EQ(1, result.status);
+    EXPECT_NE(result.output.find("level 1: textBook: line 1 ends inside \""), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("level 2: textBookFrench: line 4 "), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("falls below the balloon"), std::string::npos) << result.output;
+    // The other texts, and level 1's French and level 2's English, still fit.
+    for (const char* fine : {"level 1: textBookFrench", "level 2: textBook:", "level 3:"})
+        EXPECT_EQ(result.output.find(fine), std::string::npos) << fine << "\n" << result.output;
 }
 
 TEST(Levelcheck, RefusesAMissingDataFolderArgument) {

@@ -481,6 +481,55 @@ TEST_F(PlayerTest, WalkFramesRunOneTwoThreeZeroAndResumeAfterAStop) {
     }
 }
 
+// Seen from its own eyes (the camera's first person), no frame of the
+// player is drawn, whatever the walk animation shows; the walk, its cycle
+// and the wall go on as before, and the third person shows the player again.
+TEST_F(PlayerTest, FromItsOwnEyesThePlayerIsNotDrawnAndStillWalksIntoWalls) {
+    const FixtureBox thinPlayer = {{-15, 0, -2}, {15, 80, 2}};
+    build({floorAt(0.0f), FixtureBox{{-3000, 0, -105}, {3000, 300, -95}}}, vector3df(0, 0.5f, 0), thinPlayer);
+    settle();
+    camera_init(false, 200.0, 600.0, 10.0, 10000.0);
+    // One play frame as the play step runs it: the player, then the camera,
+    // then the drawing.
+    auto play = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            update(now + 1000 / fps);
+            camera_update(player_getPosition(), vector3df(static_cast<float>(cameraPitch), 0, 0));
+            sceneManager->drawAll();
+        }
+    };
+    auto view = [&](EKEY_CODE key) {
+        keysDown[key] = true;
+        play(1);
+        keysDown[key] = false;
+    };
+    play(10);
+    EXPECT_EQ(shownFrames(), std::vector<int>{0});
+
+    view(KEY_KEY_T);
+    EXPECT_EQ(shownFrames(), std::vector<int>{});
+    keysDown[KEY_KEY_R] = true;
+    for (int i = 0; i < 60; ++i) {
+        play(1);
+        ASSERT_EQ(shownFrames(), std::vector<int>{}) << "frame " << i;
+    }
+    EXPECT_GT(player_getPosition().Z, -95.0f) << "the wall still stops the player";
+    EXPECT_LT(player_getPosition().Z, -90.0f);
+
+    // Back to the third person: a frame is drawn at once, the standing one
+    // once the player has stood for a while.
+    keysDown[KEY_KEY_R] = false;
+    view(KEY_KEY_E);
+    EXPECT_EQ(shownFrames().size(), 1u);
+    play(10);
+    EXPECT_EQ(shownFrames(), std::vector<int>{0});
+    // Home shows the eyes' view too, and End brings the player back.
+    view(KEY_HOME);
+    EXPECT_EQ(shownFrames(), std::vector<int>{});
+    view(KEY_END);
+    EXPECT_EQ(shownFrames(), std::vector<int>{0});
+}
+
 TEST_F(PlayerTest, ForwardAndBackwardTogetherWalkOnTheSpot) {
     build({floorAt(0.0f)}, vector3df(0, 0.5f, 0));
     settle();

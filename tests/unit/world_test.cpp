@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
         TouchCase{"BookShowsItsBalloon", {{"booksign.3ds", 6}}, "", 3, 0, true, 3, 0, 2}),
     [](const testing::TestParamInfo<TouchCase>& param) { return std::string(param.param.name); });
 
-TEST_F(WorldTest, TheBooksBalloonStandsOnTheGroundWhereThePlayerIs) {
+TEST_F(WorldTest, TheBooksBalloonStandsOnThePlayersHead) {
     load(level(2, atStart("booksign.3ds", 6)));
     EXPECT_TRUE(step());
     irr::scene::ISceneNode* balloon = nullptr;
@@ -143,9 +143,13 @@ TEST_F(WorldTest, TheBooksBalloonStandsOnTheGroundWhereThePlayerIs) {
         if (node->getType() == irr::scene::ESNT_BILLBOARD) balloon = node;
     ASSERT_NE(nullptr, balloon);
     EXPECT_EQ(textureBalloon, balloon->getMaterial(0).getTexture(0));
-    // Centred half its height above the player's feet: its lower edge on the ground.
+    // Its lines fill the lower half of its picture: with its lower edge on
+    // the top of the player's head, the character stands under them, not
+    // in front of them.
     irr::core::vector3df feet = player_getPosition();
-    EXPECT_EQ(irr::core::vector3df(feet.X, feet.Y + balloonSize / 2, feet.Z), balloon->getPosition());
+    const float head = playerNodes[0]->getMesh()->getBoundingBox().MaxEdge.Y * 0.5f;  // the level's player scale
+    EXPECT_GT(head, 20.0f);
+    EXPECT_EQ(irr::core::vector3df(feet.X, feet.Y + head + balloonSize / 2, feet.Z), balloon->getPosition());
 }
 
 TEST_F(WorldTest, TwoExitsInOneStepCompleteTheLevelOnceAndTheSecondIsNotStepped) {

@@ -21,6 +21,12 @@ struct Image {
     uint32_t at(int x, int y) const { return pixels[size_t(y) * width + x]; }
 };
 
+// The speech balloon's picture: the game stretches it over a square
+// billboard, so each of its pixels shows four times as tall as it is wide,
+// and its font is drawn four times as wide as usual to look right there.
+const int kBalloonPictureWidth = 256;
+const int kBalloonPictureHeight = 64;
+
 // Writes a .bmp (24-bit) or .jpg (by the file's extension) through the
 // engine's image writers. Creates missing parent folders. Returns false on failure.
 bool writeImage(const Image& image, const std::string& path, int jpegQuality = 90);

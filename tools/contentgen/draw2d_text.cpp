@@ -5,6 +5,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace contentgen {
@@ -16,13 +17,14 @@ struct TypeFace::Library {
     FT_Face face = nullptr;
 };
 
-TypeFace::TypeFace(const std::string& fontFile, int pixelSize) : library(new Library) {
+TypeFace::TypeFace(const std::string& fontFile, int pixelSize, float widthScale) : library(new Library) {
     if (FT_Init_FreeType(&library->library) != 0) throw std::runtime_error("cannot start FreeType for " + fontFile);
     if (FT_New_Face(library->library, fontFile.c_str(), 0, &library->face) != 0) {
         FT_Done_FreeType(library->library);
         throw std::runtime_error("cannot read the font " + fontFile);
     }
-    FT_Set_Pixel_Sizes(library->face, 0, FT_UInt(pixelSize));
+    const FT_UInt pixelWidth = widthScale == 1.0f ? 0 : FT_UInt(std::lround(pixelSize * widthScale));
+    FT_Set_Pixel_Sizes(library->face, pixelWidth, FT_UInt(pixelSize));
 }
 
 TypeFace::~TypeFace() {

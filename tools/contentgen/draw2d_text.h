@@ -31,8 +31,10 @@ struct GlyphBitmap {
 class TypeFace {
 public:
     // Opens a font file at a pixel size; throws std::runtime_error naming
-    // the font file when it cannot be read.
-    TypeFace(const std::string& fontFile, int pixelSize);
+    // the font file when it cannot be read. A width scale other than 1 draws
+    // the glyphs that much wider (for pictures whose pixels are not square
+    // where they are shown).
+    TypeFace(const std::string& fontFile, int pixelSize, float widthScale = 1.0f);
     ~TypeFace();
     TypeFace(const TypeFace&) = delete;
     TypeFace& operator=(const TypeFace&) = delete;

@@ -109,11 +109,17 @@ Image paintGuiFont() {
 
 // The balloon font: proportional one-bit glyphs ten pixels tall on an image
 // 256 pixels wide, since the balloon writer wraps its lines by that width.
-// The glyphs are the normally hinted antialiased ones cut at half coverage:
-// at this size they keep steadier x-heights than the one-bit hinting.
+// The balloon picture's pixels show four times as tall as they are wide, so
+// the glyphs are drawn that much wider, and then narrowed to 60 %: a line
+// holds about fifteen letters, and the letters still read well as tall as
+// the balloon shows them. The glyphs are the normally hinted
+// antialiased ones cut at half coverage: at this size they keep steadier
+// x-heights than the one-bit hinting.
 Image paintBalloonFont() {
     const int cellHeight = 10;
-    const TypeFace face(std::string(kDejaVuFolder) + "DejaVuSansCondensed-Bold.ttf", 10);
+    const float pixelAspect = float(kBalloonPictureWidth) / float(kBalloonPictureHeight);
+    const float narrowing = 0.6f;
+    const TypeFace face(std::string(kDejaVuFolder) + "DejaVuSansCondensed-Bold.ttf", 10, pixelAspect * narrowing);
     // At this size the printable characters reach eight rows above the
     // baseline and two below: exactly the ten rows of a balloon line.
     const int baseline = 8;

@@ -188,9 +188,13 @@ Image paintPointer() {
     return flattenKeyed(canvas, palette::outline);
 }
 
+// A HUD icon. The lives and the keys still to find are two rows of these
+// at the top of the view: at 28 pixels both rows keep within the top tenth
+// of an 800x600 view, and the jar and the key still read at a glance.
 Image paintIcon(void (*painter)(Canvas&, float, float, float)) {
-    Canvas canvas(64, 64);
-    painter(canvas, 0, 0, 64);
+    const int size = 28;
+    Canvas canvas(size, size);
+    painter(canvas, 0, 0, size);
     return flattenKeyed(canvas, palette::outline);
 }
 
@@ -233,22 +237,38 @@ Image paintWater() {
     return flatten(canvas, rgb(0, 0, 0));
 }
 
-// The speech balloon: a rounded bubble with a tail, a light rim and a
-// mid-dark inside where the level's text (white, from (10, 30) on, ten
-// pixels per line) reads well; black around it vanishes in the scene.
+// The speech balloon. The game shows the picture on a square billboard and
+// writes the level's text into it in white from (10, 30) on, ten pixels per
+// line: with a picture 64 pixels tall, three lines fill its lower half,
+// and the letters stand tall on the screen. The bubble hugs those lines, a
+// light rim round a mid-dark inside where white reads well; black around it
+// vanishes in the scene. It is drawn in square proportions four times as
+// tall, then each four rows become one.
 Image paintBalloon() {
-    Canvas canvas(256, 256);
-    const Shape bubble = shape::unite(shape::box(128, 106, 126, 100, 18), shape::polygon({44, 196, 86, 196, 26, 250}));
-    fill(canvas, bubble, rgb(180, 206, 246));
-    const Shape inside = shape::grow(bubble, -2.5f);
-    fill(canvas, inside, paint::linear(0, 6, rgb(74, 94, 146), 0, 250, rgb(30, 38, 78)));
-    fill(canvas, shape::intersect(inside, shape::capsule(24, 13, 176, 13, 2.5f)), rgb(150, 176, 226, 0.5f));
-    // Three honey cells in the corner above the first line of text.
+    const int squash = kBalloonPictureWidth / kBalloonPictureHeight;
+    Canvas tall(kBalloonPictureWidth, kBalloonPictureHeight * squash);
+    const float top = 24 * squash, bottom = tall.height - 6.0f;
+    const Shape bubble = shape::box(128, (top + bottom) / 2, 126, (bottom - top) / 2, 26);
+    fill(tall, bubble, rgb(90, 114, 166));
+    const Shape inside = shape::grow(bubble, -5.0f);
+    fill(tall, inside, paint::linear(0, top, rgb(44, 56, 96), 0, bottom, rgb(18, 22, 50)));
+    fill(tall, shape::intersect(inside, shape::capsule(30, top + 10, 200, top + 10, 4)), rgb(150, 176, 226, 0.25f));
+    // Three honey cells on the rim's upper right corner.
     for (int i = 0; i < 3; ++i) {
-        const float cx = 202 + 13.0f * i, cy = 15 + ((i & 1) ? 3.0f : 0.0f);
-        fill(canvas, hexagon(cx, cy, 6), rgb(120, 70, 20));
-        fill(canvas, hexagon(cx, cy, 4.8f), paint::radial(cx - 2, cy - 2, 7, palette::honeyLight, palette::amber));
+        const float cx = 196 + 17.0f * i, cy = top - 2 + ((i & 1) ? 8.0f : 0.0f);
+        fill(tall, hexagon(cx, cy, 8), rgb(120, 70, 20));
+        fill(tall, hexagon(cx, cy, 6.4f), paint::radial(cx - 2, cy - 2, 9, palette::honeyLight, palette::amber));
     }
+    Canvas canvas(kBalloonPictureWidth, kBalloonPictureHeight);
+    for (int y = 0; y < canvas.height; ++y)
+        for (int x = 0; x < canvas.width; ++x) {
+            Colour sum;
+            for (int k = 0; k < squash; ++k) {
+                const Colour& c = tall.at(x, y * squash + k);
+                sum = Colour{sum.r + c.r, sum.g + c.g, sum.b + c.b, sum.a + c.a};
+            }
+            canvas.at(x, y) = scaled(sum, 1.0f / squash);
+        }
     return flatten(canvas, rgb(0, 0, 0));
 }
 

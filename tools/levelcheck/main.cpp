@@ -2,6 +2,7 @@
 // folder and plays every level's route (DATA_DIR/routes/levelN.route)
 // through the game's own code. Prints one line per problem, naming the level
 // and the element; exit status 0 only when nothing is wrong.
+#include "book_text.h"
 #include "level_scan.h"
 #include "route.h"
 
@@ -92,6 +93,13 @@ int main(int argc, char** argv) {
             std::printf("%s%s\n", prefix.c_str(), problem.c_str());
             ++problems;
         }
+    }
+    // The books' texts as the balloon shows them, in both languages.
+    for (const LevelProblems& level : booktext_check()) {
+        if (only && level.level != only && level.level != 0) continue;
+        std::string prefix = level.level ? "level " + std::to_string(level.level) + ": " : "";
+        for (const std::string& problem : level.problems) std::printf("%s%s\n", prefix.c_str(), problem.c_str());
+        problems += static_cast<int>(level.problems.size());
     }
     runner_close();
     std::fflush(stdout);
