@@ -80,26 +80,45 @@ void artifact_startDying(Artifact* artifact) {
     artifact->dieTime = now() + vanishTime;
 }
 
-static void fireProjectile(const Artifact* shooter, irr::core::vector3df direction) {
-    irr::core::vector3df origin(0, 0, 0);
-    Artifact* projectile = new Artifact();
-    artifact_create(projectileMeshFile, projectile, shooter->node->getPosition(), true, direction, origin, origin, true,
-                    2, false, true, 0, 1.0);
-    artifact_append(projectile);
+Artifact* artifact_createProjectile(irr::core::vector3df origin, irr::core::vector3df direction) {
+    irr::core::vector3df unused(0, 0, 0);
+    return artifact_create(projectileMeshFile, new Artifact(), origin, true, direction, unused, unused, true, 2, false,
+                           true, 0, 1.0);
+}
+
+int artifact_shotDirections(int projectilesType, irr::core::vector3df shooter, irr::core::vector3df player,
+                            irr::core::vector3df directions[4]) {
+    if (projectilesType == 1) {
+        // At the player's feet; normalize leaves a zero difference zero.
+        directions[0] = (player - shooter).normalize();
+        return 1;
+    }
+    if (projectilesType == 2) {
+        static const irr::core::vector3df axes[4] = {{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {-1, 0, 0}};
+        for (int i = 0; i < 4; ++i) directions[i] = axes[i];
+        return 4;
+    }
+    return 0;
 }
 
 static void shoot(Artifact* shooter) {
     if (shooter->projectilesType != 1 && shooter->projectilesType != 2) return;
     if (!(shooter->nextShotTime < now())) return;
-    if (shooter->projectilesType == 1) {
-        // At the player's feet; normalize leaves a zero difference zero.
-        irr::core::vector3df aim = player_getPosition() - shooter->node->getPosition();
-        fireProjectile(shooter, aim.normalize());
-    } else {
-        static const irr::core::vector3df axes[4] = {{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {-1, 0, 0}};
-        for (const irr::core::vector3df& axis : axes) fireProjectile(shooter, axis);
-    }
+    irr::core::vector3df directions[4];
+    irr::core::vector3df from = shooter->node->getPosition();
+    // Only an aimed shot asks where the player is.
+    irr::core::vector3df target = shooter->projectilesType == 1 ? player_getPosition() : from;
+    int count = artifact_shotDirections(shooter->projectilesType, from, target, directions);
+    for (int i = 0; i < count; ++i) artifact_append(artifact_createProjectile(from, directions[i]));
     shooter->nextShotTime = now() + shotInterval;
+}
+
+bool artifact_isInTouchRange(irr::core::vector3df artifactPosition, double artifactWidth,
+                             irr::core::vector3df playerPosition, double widthOfPlayer) {
+    float distance = std::fabs(playerPosition.X - artifactPosition.X) +
+                     std::fabs(playerPosition.Y - artifactPosition.Y) +
+                     std::fabs(playerPosition.Z - artifactPosition.Z);
+    return artifactWidth + widthOfPlayer > distance;
 }
 
 bool artifact_update(Artifact* artifact, irr::core::vector3df playerPosition, double widthOfPlayer) {
@@ -126,10 +145,7 @@ bool artifact_update(Artifact* artifact, irr::core::vector3df playerPosition, do
     shoot(artifact);
 
     // 4. Touch test, once per approach.
-    irr::core::vector3df q = artifact->node->getPosition();
-    float distance = std::fabs(playerPosition.X - q.X) + std::fabs(playerPosition.Y - q.Y) +
-                     std::fabs(playerPosition.Z - q.Z);
-    if (!(artifact->width + widthOfPlayer > distance)) {
+    if (!artifact_isInTouchRange(artifact->node->getPosition(), artifact->width, playerPosition, widthOfPlayer)) {
         artifact->isTouching = false;
         return false;
     }
