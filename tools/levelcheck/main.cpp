@@ -1,4 +1,4 @@
-// levelcheck DATA_DIR [--level N] [--trace] [--forgiveness RUNS [--seed S]]:
+// levelcheck DATA_DIR [--level N] [--trace] [--forgiveness RUNS [--seed S] [--slips PERCENT DEGREES]]:
 // checks the levels of a data folder, their fairness, and plays every
 // level's route (DATA_DIR/routes/levelN.route) through the game's own code;
 // with --forgiveness also plays each route RUNS times with a player's slips
@@ -53,11 +53,15 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--record") && i + 1 < argc) record = argv[++i];
         else if (!std::strcmp(argv[i], "--forgiveness") && i + 1 < argc) forgiveness.runs = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--seed") && i + 1 < argc) forgiveness.seed = static_cast<unsigned>(std::atol(argv[++i]));
+        else if (!std::strcmp(argv[i], "--slips") && i + 2 < argc) {
+            forgiveness.holdError = std::atof(argv[++i]) / 100.0;
+            forgiveness.faceError = std::atof(argv[++i]);
+        }
         else if (dataDir.empty() && argv[i][0] != '-') dataDir = argv[i];
         else dataDir.clear(), i = argc;
     }
     if (dataDir.empty()) {
-        std::fprintf(stderr, "usage: %s DATA_DIR [--level N] [--trace] [--forgiveness RUNS [--seed S]] [--level N --record WAYPOINTS]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s DATA_DIR [--level N] [--trace] [--forgiveness RUNS [--seed S] [--slips PERCENT DEGREES]] [--level N --record WAYPOINTS]\n", argv[0]);
         return 2;
     }
 

@@ -57,12 +57,14 @@ struct RouteRun {
     double seconds = 0;          // play time until the run ended
     irr::core::vector3df endPosition;
     std::string trace;           // one line per command when asked for
+    std::vector<irr::core::vector3df> path;  // the player's place every frame, when asked for
 };
 
 struct RouteOptions {
     int startLives = 3;          // a new game's lives
     bool keysOutOfReach = false; // move every key away before play: the exit must stay shut
     bool trace = false;          // fill RouteRun::trace
+    bool keepPath = false;       // fill RouteRun::path
     // A player's slips: every hold, wait and wait-until lasts up to this
     // share longer or shorter, and every face, turn and aim ends up to this
     // many degrees off, each drawn afresh from the seed.

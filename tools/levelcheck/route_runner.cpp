@@ -245,6 +245,7 @@ RouteRun runner_play(int level, const Route& route, const RouteOptions& options)
         irr::core::vector3df from = player_getPosition();
         playing = frame();
         run.seconds += 1.0 / FRAME_RATE;
+        if (options.keepPath) run.path.push_back(player_getPosition());
         for (size_t i = 0; i < touching.size() && i < static_cast<size_t>(artifactCount); ++i) {
             const Artifact* a = artifactList[i];
             if (touching[i] || !a->isTouching || !a->node) continue;
