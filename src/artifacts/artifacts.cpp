@@ -84,12 +84,14 @@ static void startDyingAt(Artifact& artifact, int time) {
 
 void artifact_startDying(Artifact* artifact) { startDyingAt(*artifact, now()); }
 
+Artifact* artifact_createProjectile(irr::core::vector3df origin, irr::core::vector3df direction) {
+    irr::core::vector3df unused(0, 0, 0);
+    return artifact_create(projectileMeshFile, new Artifact(), origin, true, direction, unused, unused, true,
+                           CONSEQUENCE_LOSE_LIFE, false, true, PROJECTILES_NONE, 1.0);
+}
+
 static void fireProjectile(const Artifact* shooter, irr::core::vector3df direction) {
-    irr::core::vector3df origin(0, 0, 0);
-    Artifact* projectile = new Artifact();
-    artifact_create(projectileMeshFile, projectile, shooter->node->getPosition(), true, direction, origin, origin, true,
-                    CONSEQUENCE_LOSE_LIFE, false, true, PROJECTILES_NONE, 1.0);
-    artifact_append(projectile);
+    artifact_append(artifact_createProjectile(shooter->node->getPosition(), direction));
 }
 
 int artifact_shotDirections(int projectilesType, irr::core::vector3df shooter, irr::core::vector3df target,

@@ -44,3 +44,6 @@ bool artifact_touches(irr::core::vector3df artifactPosition, double artifactWidt
 // artifact that does not shoot).
 int artifact_shotDirections(int projectilesType, irr::core::vector3df shooter, irr::core::vector3df target,
                             irr::core::vector3df directions[4]);
+// A new projectile record with its node in the scene, flying from `origin`
+// along `direction` from now on; the caller appends it or deletes it.
+Artifact* artifact_createProjectile(irr::core::vector3df origin, irr::core::vector3df direction);

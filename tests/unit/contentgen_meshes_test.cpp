@@ -186,13 +186,16 @@ struct MeshExpectation {
     float minHeight, maxHeight;  // Y extent
 };
 
+// The hazards that cost lives are kept small: the touch test reaches their
+// whole width and the player's from their middle, and the levels draw that
+// reach on the ground around them.
 const MeshExpectation meshTable[] = {
     {"player1.3ds", Origin::Feet, 55, 80, 140, 170},   {"player_1.3ds", Origin::Feet, 55, 80, 140, 170},
-    {"book.3ds", Origin::Feet, 50, 90, 100, 170},      {"projectile.3ds", Origin::Centre, 20, 60, 20, 60},
+    {"book.3ds", Origin::Feet, 50, 90, 100, 170},      {"projectile.3ds", Origin::Centre, 20, 40, 20, 40},
     {"honeypot.3ds", Origin::Centre, 35, 65, 35, 65},  {"magickey.3ds", Origin::Centre, 35, 65, 15, 65},
-    {"exitdoor.3ds", Origin::Feet, 115, 140, 190, 230}, {"guardedexit.3ds", Origin::Feet, 115, 140, 190, 230},
+    {"exitdoor.3ds", Origin::Feet, 115, 140, 190, 230}, {"guardedexit.3ds", Origin::Feet, 95, 115, 190, 230},
     {"thornbush.3ds", Origin::Feet, 45, 80, 30, 70},   {"spikeball.3ds", Origin::Centre, 45, 80, 45, 80},
-    {"firepit.3ds", Origin::Feet, 80, 130, 40, 100},   {"spiketrap.3ds", Origin::Feet, 90, 130, 30, 70},
+    {"firepit.3ds", Origin::Feet, 70, 95, 40, 100},   {"spiketrap.3ds", Origin::Feet, 65, 90, 30, 70},
     {"booksign.3ds", Origin::Feet, 45, 80, 80, 130},   {"puffball.3ds", Origin::Any, 45, 80, 60, 110},
     {"totem.3ds", Origin::Any, 60, 90, 110, 160},      {"mainmenu.3ds", Origin::Any, 1200, 1900, 500, 1500},
 };

@@ -46,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, RouteParse,
     testing::Values(ParseCase{"Empty", "", true, 0},
                     ParseCase{"CommentsAndBlanks", "# a level\n\n   # indented\n", true, 0},
-                    ParseCase{"EveryCommand", "hold 1.5 forward+jump\nwait 0.2\nuntil 4\nface -90\nturn 12.5 # right\n", true, 5},
+                    ParseCase{"EveryCommand", "hold 1.5 forward+jump\nwait 0.2\nuntil 4\nface -90\nturn 12.5 # right\naim -20 -350\n", true, 6},
+                    ParseCase{"AimWithoutItsSecondCoordinate", "aim 10\n", false, 0},
                     ParseCase{"UnknownKey", "hold 1 forwards\n", false, 0},
                     ParseCase{"HoldWithoutKeys", "hold 1\n", false, 0},
                     ParseCase{"NegativeTime", "wait -1\n", false, 0},
@@ -211,13 +212,13 @@ TEST(Levelcheck, NamesEveryFaultOfABrokenCopyAndFails) {
     const std::string xml = copy + "/data.xml";
     // Level 1: an unknown consequence (its book); level 2: a missing mesh.
     replaceIn(xml, "consequenceType=\"6\"", "consequenceType=\"9\"");
-    replaceIn(xml, "artifactMeshFile=\"honeypot.3ds\" posX1=\"170\"", "artifactMeshFile=\"gone.3ds\" posX1=\"170\"");
+    replaceIn(xml, "artifactMeshFile=\"honeypot.3ds\" posX1=\"200\"", "artifactMeshFile=\"gone.3ds\" posX1=\"200\"");
     // Level 3: a key over the open water, so its exit cannot open.
-    replaceIn(xml, "posX1=\"-300\" posY1=\"250\" posZ1=\"-1750\" posX2=\"-300\" posY2=\"250\" posZ2=\"-1750\" posX3=\"-300\"",
-              "posX1=\"-900\" posY1=\"250\" posZ1=\"-1750\" posX2=\"-900\" posY2=\"250\" posZ2=\"-1750\" posX3=\"-900\"");
+    replaceIn(xml, "posX1=\"-150\" posY1=\"250\" posZ1=\"-1650\" posX2=\"-150\" posY2=\"250\" posZ2=\"-1650\" posX3=\"-150\"",
+              "posX1=\"-900\" posY1=\"250\" posZ1=\"-1650\" posX2=\"-900\" posY2=\"250\" posZ2=\"-1650\" posX3=\"-900\"");
     // Level 4: an unknown projectile type.
-    replaceIn(xml, "posZ3=\"-1300\" destroyIfCollision=\"0\" consequenceType=\"2\" isRotating=\"0\" isSemiTransp=\"0\" projectilesType=\"1\"",
-              "posZ3=\"-1300\" destroyIfCollision=\"0\" consequenceType=\"2\" isRotating=\"0\" isSemiTransp=\"0\" projectilesType=\"5\"");
+    replaceIn(xml, "posZ3=\"-1250\" destroyIfCollision=\"0\" consequenceType=\"2\" isRotating=\"0\" isSemiTransp=\"0\" projectilesType=\"1\"",
+              "posZ3=\"-1250\" destroyIfCollision=\"0\" consequenceType=\"2\" isRotating=\"0\" isSemiTransp=\"0\" projectilesType=\"5\"");
     // Level 6 renumbered 9: a gap at 6 (and 7 keeps its number).
     replaceIn(xml, "<level6 ", "<level9 ");
     replaceIn(xml, "</level6>", "</level9>");
@@ -234,7 +235,7 @@ TEST(Levelcheck, NamesEveryFaultOfABrokenCopyAndFails) {
         "level 1: artifact 1 (booksign.3ds): unknown consequenceType 9",
         "level 1: route not played until the problems above are fixed",
         "level 2: artifact 3 (gone.3ds): artifactMeshFile missing",
-        "level 3: artifact 4 (magickey.3ds): no floor under (-900, 250, -1750)",
+        "level 3: artifact 4 (magickey.3ds): no floor under (-900, 250, -1650)",
         "level 3: exit needs 2 keys but the level holds only 1 that can be collected",
         "level 4: artifact 5 (puffball.3ds): unknown projectilesType 5",
         "level 2: meshFile level2.3ds: does not load",
@@ -307,7 +308,7 @@ TEST(Levelcheck, NamesAStartThatEndsTheLevelAtOnceAndFails) {
     const std::string xml = copy.path + "/data.xml";
     // Level 1 starts below the fall height; level 2 has a thorn bush at the start.
     replaceIn(xml, "playerInitialY=\"120\" waterSize=\"2000\"", "playerInitialY=\"-500\" waterSize=\"2000\"");
-    replaceIn(xml, "artifactMeshFile=\"thornbush.3ds\" posX1=\"-170\" posY1=\"100\" posZ1=\"-1350\"",
+    replaceIn(xml, "artifactMeshFile=\"thornbush.3ds\" posX1=\"-260\" posY1=\"100\" posZ1=\"-1470\"",
               "artifactMeshFile=\"thornbush.3ds\" posX1=\"10\" posY1=\"100\" posZ1=\"-30\"");
     CheckResult result = runLevelcheck(copy.path);
     EXPECT_EQ(1, result.status);

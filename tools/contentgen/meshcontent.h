@@ -30,6 +30,10 @@ MeshBuilder playerFrame(int frame, bool detailed);
 std::vector<MeshFile> characterMeshes();  // player frames, book, projectile
 std::vector<MeshFile> artifactMeshes();   // everything a level places
 MeshBuilder menuScene();
+// Widths as the game's touch test takes them: the larger of a mesh's X and Z
+// extents, of a builder or of a character or artifact file (0 for none).
+float meshWidth(const MeshBuilder& mesh);
+float contentWidth(const std::string& file);
 std::vector<MeshFile> levelMeshes();      // level1.3ds ... level8.3ds
 
 }  // namespace contentgen::meshkit

@@ -5,6 +5,7 @@
 // origin at their feet, tumbling collectables at their centre.
 #include "meshcontent.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace contentgen::meshkit {
@@ -87,30 +88,30 @@ MeshBuilder playerFrame(int frame, bool detailed) {
 
         MeshBuilder arm;
         PaletteBrush ap(arm);
-        arm.cylinder(Vec3(side * 24.0f, 66, 0), 6.5f, 8, 36, seg, ap(FUR), false);
-        arm.sphere(Vec3(side * 24.0f, 64, 0), Vec3(7.5f, 8, 7.5f), seg, rings, ap(FUR));
-        arm.sphere(Vec3(side * 23.0f, 102, 0), Vec3(9, 9, 9), seg, rings, ap(FUR));
-        arm.rotate(Vec3(0, 0, side * 5.0f), Vec3(side * 23.0f, 102, 0));
+        arm.cylinder(Vec3(side * 21.5f, 66, 0), 6, 7, 36, seg, ap(FUR), false);
+        arm.sphere(Vec3(side * 21.5f, 64, 0), Vec3(7, 7.5f, 7), seg, rings, ap(FUR));
+        arm.sphere(Vec3(side * 20.5f, 102, 0), Vec3(8, 8, 8), seg, rings, ap(FUR));
+        arm.rotate(Vec3(0, 0, side * 5.0f), Vec3(side * 20.5f, 102, 0));
         arm.rotate(Vec3(-side * armSwing, 0, 0), Vec3(0, 102, 0));
         bear.append(arm);
     }
 
     // Body, dungarees with straps, scarf and tail.
-    bear.sphere(Vec3(0, 82, 0), Vec3(23, 29, 17), seg, rings, pal(FUR));
-    bear.sphere(Vec3(0, 64, 0), Vec3(24.5f, 18, 18.5f), seg, rings, pal(VEST_BLUE));
+    bear.sphere(Vec3(0, 82, 0), Vec3(20.5f, 29, 16), seg, rings, pal(FUR));
+    bear.sphere(Vec3(0, 64, 0), Vec3(22, 18, 17.5f), seg, rings, pal(VEST_BLUE));
     for (int side = -1; side <= 1; side += 2) {
-        bear.box(Vec3(side * 13.0f - 3, 64, 13), Vec3(side * 13.0f + 3, 104, 18.5f), pal(VEST_BLUE, -0.05f));
-        bear.box(Vec3(side * 13.0f - 3, 64, -18.5f), Vec3(side * 13.0f + 3, 98, -13), pal(VEST_BLUE, -0.05f));
-        if (detailed) bear.sphere(Vec3(side * 13.0f, 96, -17.5f), Vec3(2.5f, 2.5f, 2), 8, 4, pal(GOLD));
+        bear.box(Vec3(side * 12.0f - 3, 64, 12), Vec3(side * 12.0f + 3, 104, 17.5f), pal(VEST_BLUE, -0.05f));
+        bear.box(Vec3(side * 12.0f - 3, 64, -17.5f), Vec3(side * 12.0f + 3, 98, -12), pal(VEST_BLUE, -0.05f));
+        if (detailed) bear.sphere(Vec3(side * 12.0f, 96, -16.5f), Vec3(2.5f, 2.5f, 2), 8, 4, pal(GOLD));
     }
     bear.torus(Vec3(0, 104, 0), 15.5f, 5, seg + 4, detailed ? 8 : 5, pal(VEST_RED));
     if (detailed) bear.box(Vec3(2, 88, 14), Vec3(9, 104, 18), pal(VEST_RED, -0.05f));  // the scarf's loose end
-    bear.sphere(Vec3(0, 50, 17), Vec3(6.5f, 6.5f, 6.5f), seg / 2 + 2, rings / 2 + 2, pal(FUR_LIGHT));
+    bear.sphere(Vec3(0, 50, 16), Vec3(6.5f, 6.5f, 6.5f), seg / 2 + 2, rings / 2 + 2, pal(FUR_LIGHT));
 
     // Honey jar carried on the back.
-    bear.cylinder(Vec3(0, 70, 22), 9.5f, 9.5f, 20, seg, pal(HONEY, 0.05f), true);
-    bear.cylinder(Vec3(0, 89, 22), 10.5f, 9, 5, seg, pal(WOOD), true);
-    if (detailed) bear.torus(Vec3(0, 80, 22), 9.8f, 1.4f, seg, 4, pal(VEST_RED));
+    bear.cylinder(Vec3(0, 70, 19.5f), 8.5f, 8.5f, 20, seg, pal(HONEY, 0.05f), true);
+    bear.cylinder(Vec3(0, 89, 19.5f), 9.5f, 8, 5, seg, pal(WOOD), true);
+    if (detailed) bear.torus(Vec3(0, 80, 19.5f), 8.8f, 1.4f, seg, 4, pal(VEST_RED));
 
     // Head, ears, face.
     bear.sphere(Vec3(0, 128, 0), Vec3(24, 23, 22), seg + 2, rings + 2, pal(FUR));
@@ -161,8 +162,9 @@ static MeshBuilder projectile() {
     MeshBuilder b;
     PaletteBrush pal(b);
     int glow = b.material("glow", GLOW_TEXTURE, 255, 255, 255, true);
-    b.sphere(Vec3(0, 0, 0), Vec3(8, 8, 8), 10, 6, pal(GLOW, 0.5f));
-    const float r = 20;
+    b.sphere(Vec3(0, 0, 0), Vec3(7, 7, 7), 10, 6, pal(GLOW, 0.5f));
+    // Kept small: the touch test adds its whole width to the player's.
+    const float r = 15;
     Paint card = Paint::param(glow);
     b.quad(Vec3(-r, -r, 0), Vec3(r, -r, 0), Vec3(r, r, 0), Vec3(-r, r, 0), Vec3(0, 0, 1), card);
     b.quad(Vec3(0, -r, -r), Vec3(0, -r, r), Vec3(0, r, r), Vec3(0, r, -r), Vec3(1, 0, 0), card);
@@ -304,6 +306,9 @@ static MeshBuilder guardedExit() {
         spike(b, Vec3(x, 180, 0), Vec3(0, 1, 0), 10, 28, 8, pal(FIRE, 0.6f));
         spike(b, Vec3(x, 180, 0), Vec3(0, 1, 0), 5.5f, 17, 6, pal(FLAME_CORE, 0.7f));
     }
+    // Narrower than the plain door: its touch costs lives, and the touch test
+    // reaches the door's whole width (and the player's) from its middle.
+    b.scale(Vec3(0.8f, 1, 1));
     return b;
 }
 
@@ -338,51 +343,54 @@ static MeshBuilder spikeBall() {
     return b;
 }
 
-// Fire pit (costs two lives): a ring of stones around burning logs.
+// Fire pit (costs two lives): a ring of stones around burning logs. Kept
+// small: the level draws the ashes of its touch zone on the ground around it.
 static MeshBuilder firePit() {
     MeshBuilder b;
     PaletteBrush pal(b);
-    for (int i = 0; i < 9; ++i) {
-        float a = i * 2 * PI / 9;
-        b.sphere(Vec3(40 * std::cos(a), 7, 40 * std::sin(a)), Vec3(12, 9, 10), 10, 6, pal(i % 2 ? STONE : STONE_DARK));
+    for (int i = 0; i < 8; ++i) {
+        float a = i * 2 * PI / 8;
+        b.sphere(Vec3(30 * std::cos(a), 6, 30 * std::sin(a)), Vec3(10, 8, 9), 10, 6, pal(i % 2 ? STONE : STONE_DARK));
     }
-    b.cylinder(Vec3(0, 0, 0), 34, 34, 3, 14, pal(INK, 0.1f), true);
+    b.cylinder(Vec3(0, 0, 0), 26, 26, 3, 14, pal(INK, 0.1f), true);
     for (int i = 0; i < 3; ++i) {
         MeshBuilder log;
         PaletteBrush lp(log);
-        log.cylinder(Vec3(0, -26, 0), 5, 5, 52, 8, lp(BARK), true);
+        log.cylinder(Vec3(0, -21, 0), 4.5f, 4.5f, 42, 8, lp(BARK), true);
         log.rotate(Vec3(90, 0, 0));
         log.rotate(Vec3(0, i * 60.0f, 0));
         log.translate(Vec3(0, 8, 0));
         b.append(log);
     }
-    const Vec3 flames[] = {{0, 8, 0}, {-12, 8, 6}, {11, 8, 7}, {2, 8, -12}};
+    const Vec3 flames[] = {{0, 8, 0}, {-10, 8, 5}, {9, 8, 6}, {2, 8, -10}};
     const float heights[] = {62, 40, 44, 38};
     for (int i = 0; i < 4; ++i) {
-        spike(b, flames[i], Vec3(0.05f * i, 1, 0), i ? 10 : 15, heights[i], 9, pal(FIRE, 0.6f));
-        spike(b, flames[i] + Vec3(0, 2, 0), Vec3(0, 1, 0), i ? 5 : 8, heights[i] * 0.6f, 7, pal(FLAME_CORE, 0.7f));
+        spike(b, flames[i], Vec3(0.05f * i, 1, 0), i ? 9 : 13, heights[i], 9, pal(FIRE, 0.6f));
+        spike(b, flames[i] + Vec3(0, 2, 0), Vec3(0, 1, 0), i ? 5 : 7, heights[i] * 0.6f, 7, pal(FLAME_CORE, 0.7f));
     }
     standOnOrigin(b);
     return b;
 }
 
 // Spike trap (costs two lives): an iron plate with a bed of tall spikes.
+// Kept small: the level draws its touch zone as a striped plate around it.
 static MeshBuilder spikeTrap() {
     MeshBuilder b;
     PaletteBrush pal(b);
-    b.box(Vec3(-55, 0, -55), Vec3(55, 6, 55), pal(STONE_DARK));
+    b.box(Vec3(-38, 0, -38), Vec3(38, 6, 38), pal(STONE_DARK));
     for (int i = 0; i < 4; ++i) {
         MeshBuilder stripe;
         PaletteBrush sp(stripe);
-        stripe.box(Vec3(-55, 6, 47), Vec3(55, 7, 55), sp(i % 2 ? HONEY : INK));
+        // Each stripe takes one corner, so no two lie on one another.
+        stripe.box(Vec3(-32, 6, 32), Vec3(38, 7, 38), sp(i % 2 ? HONEY : INK));
         stripe.rotate(Vec3(0, i * 90.0f, 0));
         b.append(stripe);
     }
     for (int i = -1; i <= 1; ++i)
         for (int j = -1; j <= 1; ++j) {
-            Vec3 at(i * 30.0f, 6, j * 30.0f);
-            b.cylinder(at, 7, 7, 4, 8, pal(METAL, -0.15f), true);
-            spike(b, at + Vec3(0, 4, 0), Vec3(0, 1, 0), 6.5f, (i + j) % 2 ? 34 : 44, 8, pal(METAL));
+            Vec3 at(i * 20.0f, 6, j * 20.0f);
+            b.cylinder(at, 6, 6, 4, 8, pal(METAL, -0.15f), true);
+            spike(b, at + Vec3(0, 4, 0), Vec3(0, 1, 0), 5.5f, (i + j) % 2 ? 34 : 44, 8, pal(METAL));
         }
     return b;
 }
@@ -467,6 +475,18 @@ static MeshBuilder totem() {
         b.append(face);
     }
     return b;
+}
+
+float meshWidth(const MeshBuilder& mesh) {
+    Vec3 size = mesh.bounds().size();
+    return std::max(size.x, size.z);
+}
+
+float contentWidth(const std::string& file) {
+    for (const auto& list : {characterMeshes(), artifactMeshes()})
+        for (const MeshFile& m : list)
+            if (m.file == file) return meshWidth(m.mesh);
+    return 0;
 }
 
 std::vector<MeshFile> artifactMeshes() {

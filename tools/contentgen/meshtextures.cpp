@@ -303,6 +303,64 @@ Image slabs() {
     });
 }
 
+// Danger marks: the ground a level paints where a hazard's touch reaches,
+// so that what hurts is what is seen. Their names start with "zone_", which
+// the level checker looks for.
+
+// A tangle of bramble over dark soil, pale thorns along the stems, a few berries.
+Image thornGround() {
+    return paint(128, 128, [](float u, float v) {
+        Rgb soil = lerp(rgb(58, 44, 30), rgb(84, 64, 40), fractal(u, v, 8, 3, 131));
+        Cell stem = cells(u, v, 6, 132);
+        float edge = stem.second - stem.nearest;
+        Rgb c = soil;
+        if (edge < 0.09f) c = lerp(rgb(30, 78, 30), rgb(62, 120, 44), edge / 0.09f);
+        // Thorns: short pale points sticking out of the stems.
+        float thorn = hashUnit(int(u * 64), int(v * 64), 133);
+        if (edge < 0.14f && edge > 0.08f && thorn > 0.8f) c = rgb(232, 224, 196);
+        Cell berry = cells(u, v, 5, 134);
+        if (berry.nearest < 0.07f && (berry.id & 3) == 0) c = rgb(176, 30, 60);
+        return c;
+    });
+}
+
+// Grey ash with embers glowing through it.
+Image emberGround() {
+    return paint(128, 128, [](float u, float v) {
+        Rgb ash = lerp(rgb(46, 40, 38), rgb(96, 88, 82), fractal(u, v, 8, 3, 141));
+        Cell ember = cells(u, v, 9, 142);
+        float heat = hashUnit(int(ember.id & 1023), 0, 143);
+        if (heat > 0.45f && ember.nearest < 0.3f) {
+            float t = clamp01(1 - ember.nearest / 0.3f) * (heat - 0.45f) / 0.55f;
+            return lerp(ash, lerp(rgb(200, 40, 10), rgb(255, 196, 60), t), clamp01(t * 2.2f));
+        }
+        return ash;
+    });
+}
+
+// Dark iron with amber warning stripes and rivets.
+Image warningPlate() {
+    return paint(128, 128, [](float u, float v) {
+        Rgb iron = lerp(rgb(62, 60, 64), rgb(92, 90, 96), fractal(u, v, 8, 2, 151));
+        float stripe = std::fmod(u + v, 0.5f) / 0.5f;
+        Rgb c = stripe < 0.5f ? lerp(iron, rgb(236, 168, 30), 0.85f) : iron * 0.7f;
+        float ru = std::fmod(u * 4, 1.0f) - 0.5f, rv = std::fmod(v * 4, 1.0f) - 0.5f;
+        if (ru * ru + rv * rv < 0.012f) c = rgb(150, 148, 150);
+        return c;
+    });
+}
+
+// Scorched ground sparkling with the amber dust of spent shots: the lanes
+// of shooters and of rolling spike balls.
+Image scorchedLane() {
+    return paint(128, 128, [](float u, float v) {
+        Rgb c = lerp(rgb(70, 44, 34), rgb(120, 74, 46), fractal(u, v, 8, 3, 161));
+        Cell spark = cells(u, v, 12, 162);
+        if (spark.nearest < 0.16f && (spark.id & 1)) c = lerp(c, rgb(255, 176, 40), clamp01(1 - spark.nearest / 0.16f));
+        return c;
+    });
+}
+
 }  // namespace
 
 Image paletteImage() {
@@ -373,6 +431,10 @@ std::vector<LevelTexture> levelTextures() {
     add("lvl_comb", honeycomb(), true);
     add("lvl_brick", bricks(), true);
     add("lvl_slab", slabs(), false);
+    add(ZONE_THORNS, thornGround(), false);
+    add(ZONE_EMBERS, emberGround(), false);
+    add(ZONE_WARNING, warningPlate(), false);
+    add(ZONE_LANE, scorchedLane(), false);
     return out;
 }
 

@@ -24,6 +24,13 @@ constexpr const char* PALETTE_TEXTURE = "mesh_palette.bmp";
 constexpr const char* GLOW_TEXTURE = "mesh_glow.bmp";
 constexpr const char* PAGE_TEXTURE = "mesh_page.bmp";
 
+// Danger marks on the ground, drawn where a hazard's touch reaches; the
+// "zone_" prefix is what the level checker knows them by.
+constexpr const char* ZONE_THORNS = "zone_thorns";    // around thorn bushes
+constexpr const char* ZONE_EMBERS = "zone_embers";    // around fire pits
+constexpr const char* ZONE_WARNING = "zone_warning";  // around spike traps and guarded doors
+constexpr const char* ZONE_LANE = "zone_lane";        // shooters' lanes and spike balls' tracks
+
 // Level surfaces; "_shade" names are the shaded variants of side surfaces.
 struct LevelTexture {
     std::string file;  // bare file name, next to the meshes

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace contentgen::meshkit {
 
@@ -21,6 +22,7 @@ public:
     MeshBuilder b;
     PaletteBrush pal;
     Skin grassy, path, wood, comb, wall, sandy, stone;
+    Paint thorns, embers, warning, lane;  // danger marks
 
     World() : pal(b) {
         auto planar = [&](const char* file, float scale, float anchor = 0) {
@@ -44,6 +46,27 @@ public:
         comb = Skin{planar("lvl_comb", 120), planar("lvl_comb", 120), combSide, combSide, 0, rock, rockShade};
         const Paint brick = planar("lvl_brick", 200), brickShade = planar("lvl_brick_shade", 200);
         wall = Skin{planar("lvl_slab", 160), brick, brickShade, under, 0, brick, brickShade};
+        thorns = planar(ZONE_THORNS, 120);
+        embers = planar(ZONE_EMBERS, 120);
+        warning = planar(ZONE_WARNING, 160);
+        lane = planar(ZONE_LANE, 120);
+    }
+
+    // The ground a hazard's touch reaches, a thin slab on the floor: a
+    // diamond `reach` from its middle to each corner, as the touch test
+    // (the sum of the axis distances) shapes it.
+    void dangerMark(float x, float z, float floor, float reach, const Paint& paint, float lift = 3) {
+        const Vec3 c[8] = {{x + reach, floor, z}, {x, floor, z + reach}, {x - reach, floor, z}, {x, floor, z - reach},
+                           {x + reach, floor + lift, z}, {x, floor + lift, z + reach}, {x - reach, floor + lift, z},
+                           {x, floor + lift, z - reach}};
+        b.hexahedron(c, Skin::uniform(paint), false);
+    }
+
+    // A band of such ground between two corners (a shooter's lane, a
+    // spike ball's track).
+    void dangerBand(float x0, float z0, float x1, float z1, float floor, const Paint& paint, float lift = 3) {
+        b.box(Vec3(std::min(x0, x1), floor, std::min(z0, z1)), Vec3(std::max(x0, x1), floor + lift, std::max(z0, z1)),
+              Skin::uniform(paint), false);
     }
 
     // Side textures line up with the top edge of each block.
@@ -53,9 +76,10 @@ public:
         return s;
     }
 
-    void block(float x0, float z0, float x1, float z1, float top, float bottom, const Skin& skin) {
+    void block(float x0, float z0, float x1, float z1, float top, float bottom, const Skin& skin,
+               bool withBottom = true) {
         b.box(Vec3(std::min(x0, x1), bottom, std::min(z0, z1)), Vec3(std::max(x0, x1), top, std::max(z0, z1)),
-              anchored(skin, top));
+              anchored(skin, top), withBottom);
     }
 
     // A ramp from height `low` to `high` rising along direction 0..3
@@ -115,7 +139,9 @@ public:
     }
 
     // A plank bridge from (x0, z0) to (x1, z1) along X or Z, with posts,
-    // rails and legs into the water.
+    // rails and legs into the water. The upper rail stands as high as the
+    // middle of the player's collision body, so that walking into it stops
+    // the player rather than lifting it over.
     void bridge(float x0, float z0, float x1, float z1, float top) {
         const bool alongX = std::fabs(x1 - x0) > std::fabs(z1 - z0);
         // The deck lies a little above the ground it starts from, so the two
@@ -134,18 +160,49 @@ public:
                     pz = z0 + (z1 - z0) * t;
                     px = side ? std::max(x0, x1) - 8 : std::min(x0, x1) + 8;
                 }
-                block(px - 7, pz - 7, px + 7, pz + 7, top + 46, top - 16, wood);
-                if (i % 2 == 0) block(px - 9, pz - 9, px + 9, pz + 9, top - 16, -150, wood);
+                b.box(Vec3(px - 7, top + 2, pz - 7), Vec3(px + 7, top + 100, pz + 7), anchored(wood, top + 100), false);
+                if (i % 2 == 0) b.box(Vec3(px - 9, -150, pz - 9), Vec3(px + 9, top - 16, pz + 9), anchored(wood, top - 16), false);
             }
         }
-        for (int side = 0; side < 2; ++side) {
-            if (alongX) {
-                float pz = side ? std::max(z0, z1) - 8 : std::min(z0, z1) + 8;
-                block(x0, pz - 4, x1, pz + 4, top + 44, top + 36, wood);
-            } else {
-                float px = side ? std::max(x0, x1) - 8 : std::min(x0, x1) + 8;
-                block(px - 4, z0, px + 4, z1, top + 44, top + 36, wood);
+        for (int side = 0; side < 2; ++side)
+            for (float rail : {38.0f, 92.0f}) {
+                if (alongX) {
+                    float pz = side ? std::max(z0, z1) - 8 : std::min(z0, z1) + 8;
+                    block(x0, pz - 4, x1, pz + 4, top + rail, top + rail - 12, wood);
+                } else {
+                    float px = side ? std::max(x0, x1) - 8 : std::min(x0, x1) + 8;
+                    block(px - 4, z0, px + 4, z1, top + rail, top + rail - 12, wood);
+                }
             }
+    }
+
+    // A low wall standing on `floor` from (x0, z0) to (x1, z1): as high as
+    // the middle of the player's collision body, which a lower one would
+    // lift the player over.
+    void lowWall(float x0, float z0, float x1, float z1, float floor, float height = 95) {
+        block(x0, z0, x1, z1, floor + height, floor - 20, wall);
+    }
+
+    // Low walls along the rim of a round island, `inset` inside its edge,
+    // leaving gaps for the ways in: each gap an angle range in degrees
+    // (0 along +X, 90 along +Z).
+    void rimWall(float cx, float cz, float radius, float floor, const std::vector<std::pair<float, float>>& gaps,
+                 float height = 95) {
+        const int pieces = 36;
+        const Skin skin = anchored(wall, floor + height);
+        for (int i = 0; i < pieces; ++i) {
+            float a0 = 360.0f * i / pieces, a1 = 360.0f * (i + 1) / pieces;
+            bool open = false;
+            for (const auto& gap : gaps) open = open || ((a0 + a1) / 2 > gap.first && (a0 + a1) / 2 < gap.second);
+            if (open) continue;
+            auto at = [&](float a, float r, float y) {
+                return Vec3(cx + r * std::cos(a * PI / 180), y, cz + r * std::sin(a * PI / 180));
+            };
+            const float outer = radius, inner = radius - 18;
+            const Vec3 c[8] = {at(a0, inner, floor - 20), at(a0, outer, floor - 20), at(a1, outer, floor - 20),
+                               at(a1, inner, floor - 20), at(a0, inner, floor + height), at(a0, outer, floor + height),
+                               at(a1, outer, floor + height), at(a1, inner, floor + height)};
+            b.hexahedron(c, skin, false);
         }
     }
 
@@ -218,6 +275,19 @@ public:
         b.cylinder(Vec3(x, y + 142, z), 14, 0, 12, 6, pal(WOOD_DARK), true);
     }
 };
+
+// How far from a hazard's middle its touch reaches a player standing on the
+// floor `height` below the hazard's origin, less the half-width of the
+// player as drawn: the touch test adds the two widths, the player's taken
+// from its unscaled mesh, and the game draws the player at half its size.
+float touchReach(const char* file, float height) {
+    const float player = contentWidth("player1.3ds");
+    return contentWidth(file) + player - height - player * 0.25f;
+}
+
+// Where a shot of a four-way shooter stops hurting: it flies 500 units a
+// second for a second, and touches as far as its width and the player's.
+float laneLength(float height) { return 510 + touchReach("projectile.3ds", height); }
 
 }  // namespace
 
@@ -303,234 +373,346 @@ MeshBuilder menuScene() {
 
 namespace {
 
-// 1: a meadow and a path over a land bridge; one key on a hill.
+// 1: a meadow and a road over a raised causeway to a second island with a
+// key on a hill. Walls keep the player out of the water everywhere: here
+// falling is never the point.
 MeshBuilder meadow() {
     World w;
-    w.island(0, 0, 520, 100, 420, 101);
-    w.block(-170, -420, 170, -1060, 100, -200, w.grassy);
-    w.island(0, -1500, 580, 100, 420, 102);
-    w.block(-70, 160, 70, -1900, 103, 80, w.path);
-    // The hill with the key, and its ramp.
-    w.block(200, -1380, 470, -1660, 200, 0, w.grassy);
-    w.ramp(250, -1160, 410, -1380, 90, 100, 200, 3, w.path);
-    w.tree(-300, 100, 180, 1.0f, 11, false);
-    w.tree(300, 100, -120, 0.9f, 12, false);
-    w.tree(-330, 100, -1650, 1.2f, 13, true);
-    w.tree(-260, 100, -1260, 0.8f, 14, false);
-    w.skep(230, 100, 170, 1.0f);
-    w.skep(320, 100, 230, 0.8f);
+    w.island(0, 0, 560, 100, 420, 101);
+    w.island(0, -1650, 620, 100, 420, 102);
+    // The causeway stands higher than the islands it joins, so its top and
+    // theirs never lie in one plane (they flickered where they met).
+    w.block(-280, -330, 280, -1200, 106, -200, w.grassy);
+    w.lowWall(-300, -380, -280, -1190, 106);
+    w.lowWall(280, -380, 300, -1190, 106);
+    w.rimWall(0, 0, 500, 100, {{235, 305}});
+    w.rimWall(0, -1650, 555, 100, {{55, 125}});
+    // The road, a little above the grass and the causeway.
+    w.block(-70, 200, 70, -2120, 110, 80, w.path);
+    // The hill with the key, and a wide ramp up to it.
+    w.block(200, -1520, 500, -1820, 200, 0, w.grassy);
+    w.ramp(240, -1220, 460, -1520, 90, 100, 200, 3, w.path);
+    w.dangerMark(220, -330, 100, touchReach("thornbush.3ds", 0), w.thorns);
+    w.dangerMark(-230, -1450, 100, touchReach("thornbush.3ds", 0), w.thorns);
+    w.tree(-330, 100, 260, 1.0f, 11, false);
+    w.tree(320, 100, 200, 0.9f, 12, false);
+    w.tree(-330, 100, -1900, 1.2f, 13, true);
+    w.tree(-300, 100, -1250, 0.8f, 14, false);
+    w.skep(300, 100, -60, 1.0f);
+    w.skep(360, 100, 20, 0.8f);
     w.rock(-380, 100, -120, 50, 15);
-    w.rock(380, 100, -1800, 60, 16);
-    w.mushroom(-200, 100, 320, 1.5f);
-    w.mushroom(-130, 100, -900, 1.2f);
-    w.lamp(-110, 103, -300);
-    w.lamp(-110, 103, -1100);
-    w.lamp(110, 103, -1750);
+    w.rock(380, 100, -2050, 60, 16);
+    w.mushroom(-200, 100, 330, 1.5f);
+    w.mushroom(-160, 106, -900, 1.2f);
+    w.lamp(-110, 110, -300);
+    w.lamp(-110, 110, -1100);
+    w.lamp(110, 110, -1900);
     return w.b;
 }
 
-// 2: islands joined by plank bridges over open water.
+// 2: islands joined by railed plank bridges over open water; a spike ball
+// rolls along a scorched track across the middle island.
 MeshBuilder bridges() {
     World w;
-    w.island(0, 0, 380, 100, 420, 201);
-    w.bridge(-80, -330, 80, -860, 100);
-    w.island(0, -1150, 360, 100, 420, 202);
-    w.bridge(290, -1230, 880, -1070, 100);
-    w.island(1150, -1150, 320, 100, 420, 203);
-    w.block(1060, -1240, 1240, -1060, 150, 60, w.stone);
-    w.bridge(-80, -1480, 80, -1990, 100);
-    w.island(0, -2250, 360, 100, 420, 204);
-    w.tree(-200, 100, 120, 1.0f, 21, false);
-    w.tree(200, 100, -1000, 0.9f, 22, true);
-    w.tree(1250, 100, -950, 0.8f, 23, false);
-    w.tree(-220, 100, -2350, 1.1f, 24, false);
-    w.skep(180, 100, 150, 0.9f);
-    w.rock(-230, 100, -1250, 55, 25);
-    w.rock(1000, 100, -1300, 45, 26);
-    w.mushroom(250, 100, -2300, 1.4f);
-    w.lamp(-60, 100, -320);
-    w.lamp(60, 100, -1470);
-    w.lamp(290, 100, -1060);
+    w.island(0, 0, 420, 100, 420, 201);
+    w.bridge(-120, -330, 120, -860, 100);
+    w.island(0, -1200, 500, 100, 420, 202);
+    w.bridge(390, -1340, 900, -1100, 100);
+    w.island(1150, -1220, 340, 100, 420, 203);
+    w.block(1050, -1320, 1250, -1120, 150, 60, w.stone);
+    w.bridge(-120, -1610, 120, -2050, 100);
+    w.island(0, -2380, 420, 100, 420, 204);
+    w.rimWall(0, 0, 375, 100, {{250, 290}});
+    w.rimWall(0, -1200, 445, 100, {{0, 20}, {70, 110}, {250, 290}, {340, 360}});
+    w.rimWall(1150, -1220, 300, 100, {{160, 200}});
+    w.rimWall(0, -2380, 375, 100, {{70, 110}});
+    // The spike ball's track, as far as its touch reaches.
+    const float ball = touchReach("spikeball.3ds", 30);
+    w.dangerBand(-260 - ball - 20, -950 - ball, 260 + ball + 20, -950 + ball, 100, w.lane);
+    w.dangerMark(-260, -1470, 100, touchReach("thornbush.3ds", 0), w.thorns);
+    w.dangerMark(-250, -2260, 100, touchReach("thornbush.3ds", 0), w.thorns);
+    w.tree(-230, 100, 150, 1.0f, 21, false);
+    w.tree(250, 100, -1500, 0.9f, 22, true);
+    w.tree(1250, 100, -1000, 0.8f, 23, false);
+    w.tree(-220, 100, -2500, 1.1f, 24, false);
+    w.skep(220, 100, 150, 0.9f);
+    w.rock(-400, 100, -1280, 55, 25);
+    w.rock(1000, 100, -1380, 45, 26);
+    w.mushroom(250, 100, -2450, 1.4f);
+    w.lamp(-90, 102, -400);
+    w.lamp(90, 102, -1660);
+    w.lamp(440, 102, -1320);
     return w.b;
 }
 
-// 3: stepping stones to a guarded island and on to the exit.
+// 3: broad stepping stones to an island held by a four-way totem, whose
+// scorched lanes show where its shots fly and where they stop: the way
+// goes round the end of one lane, and stones again lead to the exit.
 MeshBuilder steppingStones() {
     World w;
-    w.island(0, 0, 300, 100, 420, 301);
+    w.island(0, 0, 340, 100, 420, 301);
+    w.rimWall(0, 0, 300, 100, {{250, 290}});
     const struct {
         float x, z, top;
-    } stones[] = {{0, -520, 130}, {150, -860, 160}, {-20, -1200, 200},
-                  {-200, -2330, 220}, {40, -2640, 240}, {-120, -2950, 260}};
-    for (const auto& s : stones) w.pillar(s.x, s.z, 110, s.top, -300, 8, w.grassy);
-    w.island(0, -1750, 430, 200, 500, 302);
-    w.island(60, -3350, 320, 280, 500, 303);
-    w.tree(300, 200, -1950, 0.9f, 31, true);
-    w.tree(260, 280, -3450, 0.9f, 32, false);
-    w.rock(250, 200, -1550, 50, 33);
-    w.rock(-200, 100, 150, 40, 34);
-    w.skep(170, 100, 120, 0.9f);
-    w.mushroom(-250, 200, -1550, 1.6f);
-    w.lamp(150, 200, -1450);
-    w.lamp(-150, 280, -3250);
+    } stones[] = {{0, -580, 130}, {120, -930, 160}, {-20, -1270, 190}, {-80, -2690, 220}, {60, -3030, 250}};
+    for (const auto& s : stones) w.pillar(s.x, s.z, 160, s.top, -300, 12, w.grassy);
+    w.island(0, -1950, 540, 200, 500, 302);
+    w.rimWall(0, -1950, 484, 200, {{75, 110}, {245, 280}});
+    w.island(0, -3560, 360, 280, 500, 303);
+    w.rimWall(0, -3560, 320, 280, {{70, 110}});
+    // The totem's four lanes, cut where its shots stop hurting or the
+    // island ends; the lane along X is whole, the two along Z meet it.
+    const float half = touchReach("projectile.3ds", 20), reach = laneLength(20);
+    const float tx = 280, tz = -1950;
+    w.dangerBand(tx - reach, tz - half, 470, tz + half, 200, w.lane);
+    w.dangerBand(tx - half, tz + half, tx + half, -1560, 200, w.lane);
+    w.dangerBand(tx - half, -2340, tx + half, tz - half, 200, w.lane);
+    w.dangerMark(60, -2330, 200, touchReach("firepit.3ds", 0), w.embers);
+    w.tree(430, 200, -1650, 0.9f, 31, true);
+    w.tree(200, 280, -3700, 0.9f, 32, false);
+    w.rock(-360, 200, -2250, 50, 33);
+    w.rock(-200, 100, 170, 40, 34);
+    w.skep(170, 100, 150, 0.9f);
+    w.mushroom(60, 200, -1560, 1.6f);
+    w.lamp(-120, 200, -1560);
+    w.lamp(-150, 280, -3400);
     return w.b;
 }
 
-// 4: terraces climbing away from the start, joined by ramps.
+// 4: terraces climbing away from the start, joined by ramps, walled along
+// the water; a spike trap's plate to walk round, a puffball to pass
+// sideways, a stone block to climb for the last key, the guarded door.
 MeshBuilder terraces() {
     World w;
     w.block(-420, 320, 420, -400, 100, -400, w.grassy);
     w.block(-460, -400, 460, -1000, 220, -400, w.grassy);
-    w.block(-460, -1000, 460, -1600, 340, -400, w.grassy);
-    w.block(-460, -1600, 460, -2250, 460, -400, w.grassy);
-    w.block(190, -1800, 420, -2050, 600, 440, w.stone);
-    w.ramp(-320, -140, -160, -400, 90, 100, 220, 3, w.path);
-    w.ramp(160, -740, 320, -1000, 210, 220, 340, 3, w.path);
-    w.ramp(-320, -1340, -160, -1600, 330, 340, 460, 3, w.path);
-    w.tree(330, 100, 150, 1.0f, 41, false);
-    w.tree(-350, 220, -850, 0.9f, 42, true);
-    w.tree(380, 340, -1450, 0.8f, 43, false);
-    w.tree(-380, 460, -2150, 1.0f, 44, false);
+    w.block(-460, -1000, 460, -1700, 340, -400, w.grassy);
+    w.block(-460, -1700, 460, -2350, 460, -400, w.grassy);
+    w.block(190, -1850, 420, -2100, 600, 440, w.stone);
+    // Each ramp runs a little into the terrace above it, so that its end
+    // and the terrace's front never share a plane.
+    // The ramps lean on the side walls: no gap beside them to get caught in.
+    w.ramp(-398, -140, -160, -405, 90, 100, 220, 3, w.path);
+    w.ramp(160, -740, 438, -1005, 210, 220, 340, 3, w.path);
+    w.ramp(-438, -1440, -200, -1705, 330, 340, 460, 3, w.path);
+    // Walls along the water, just inside the terraces' edges.
+    w.lowWall(-418, 318, 418, 298, 100);
+    w.lowWall(-418, 298, -398, -398, 100);
+    w.lowWall(398, 298, 418, -398, 100);
+    for (const auto& [near, far, floor] : {std::tuple{-400.0f, -1000.0f, 220.0f}, std::tuple{-1000.0f, -1700.0f, 340.0f},
+                                           std::tuple{-1700.0f, -2348.0f, 460.0f}}) {
+        w.lowWall(-458, near - 2, -438, far + 2, floor);
+        w.lowWall(438, near - 2, 458, far + 2, floor);
+    }
+    w.lowWall(-438, -2328, 438, -2348, 460);
+    w.dangerMark(40, -700, 220, touchReach("spiketrap.3ds", 0), w.warning);
+    w.dangerMark(-80, -1300, 340, touchReach("thornbush.3ds", 0), w.thorns);
+    w.dangerMark(300, 0, 100, touchReach("thornbush.3ds", 0), w.thorns);
+    w.dangerMark(400, -1250, 340, touchReach("puffball.3ds", 60), w.thorns);
+    w.dangerMark(-300, -1950, 460, touchReach("firepit.3ds", 0), w.embers);
+    w.dangerMark(0, -2150, 460, touchReach("guardedexit.3ds", 0), w.warning);
+    w.tree(300, 100, 230, 1.0f, 41, false);
+    w.tree(-380, 220, -900, 0.9f, 42, true);
+    w.tree(380, 340, -1550, 0.8f, 43, false);
+    w.tree(-380, 460, -2250, 1.0f, 44, false);
     w.rock(-330, 100, 200, 50, 45);
-    w.rock(0, 220, -950, 40, 46);
-    w.skep(150, 100, 220, 1.0f);
-    w.mushroom(350, 220, -550, 1.3f);
-    w.lamp(-200, 100, -100);
-    w.lamp(200, 220, -720);
-    w.lamp(-200, 340, -1320);
+    w.rock(-200, 220, -960, 40, 46);
+    w.skep(-150, 100, 230, 1.0f);
+    w.mushroom(350, 220, -600, 1.3f);
+    w.lamp(-260, 100, 60);
+    w.lamp(100, 220, -460);
+    w.lamp(-120, 340, -1420);
     return w.b;
 }
 
-// 5: small islands high in the sky, some joined by bridges.
+// 5: islands high in the sky, where a fall is the point: broad islands and
+// short jumps between them, a spike ball's track to cross twice for the
+// first key, a totem's lane to cross for the second, a puffball by the door.
 MeshBuilder skyOrchard() {
     World w;
-    w.island(0, 0, 300, 0, 380, 501);
-    w.island(0, -620, 210, 40, 320, 502);
-    w.island(-420, -1030, 220, 80, 320, 503);
-    w.island(0, -1480, 280, 120, 380, 504);
-    w.island(560, -1480, 200, 120, 320, 505);
-    w.bridge(270, -1550, 370, -1410, 120);
-    w.island(-460, -1940, 210, 160, 320, 506);
-    w.island(0, -2420, 320, 140, 420, 507);
-    w.bridge(-70, -1720, 70, -2130, 130);
-    w.tree(-150, 0, 120, 0.9f, 51, true);
-    w.tree(620, 160, -1560, 0.7f, 52, true);
-    w.tree(-520, 160, -2000, 0.7f, 53, false);
-    w.tree(180, 140, -2550, 0.9f, 54, true);
-    w.skep(150, 0, 100, 0.9f);
-    w.rock(-470, 80, -1100, 40, 55);
-    w.mushroom(60, 40, -700, 1.2f);
-    w.lamp(-100, 40, -560);
-    w.lamp(100, 120, -1400);
+    w.island(0, 0, 340, 0, 380, 501);
+    w.rimWall(0, 0, 300, 0, {{250, 290}});
+    w.bridge(-120, -280, 120, -560, 0);
+    w.island(0, -800, 300, 0, 340, 502);
+    w.island(-480, -1150, 240, 40, 320, 503);
+    w.island(0, -1650, 420, 80, 420, 504);
+    w.island(-520, -2150, 220, 120, 320, 505);
+    w.island(0, -2620, 340, 100, 420, 506);
+    // The spike ball's track across the west of its island, and the
+    // totem's lanes, cut at the islands' edges.
+    w.rimWall(-480, -1150, 210, 40, {{0, 100}, {260, 360}});
+    const float ball = touchReach("spikeball.3ds", 30);
+    w.dangerBand(-540 - ball, -1356, -540 + ball, -944, 40, w.lane);
+    const float half = touchReach("projectile.3ds", 20);
+    const float tx = 200, tz = -1650;
+    w.dangerBand(-370, tz - half, 370, tz + half, 80, w.lane);
+    w.dangerBand(tx - half, tz + half, tx + half, -1290, 80, w.lane);
+    w.dangerBand(tx - half, -2020, tx + half, tz - half, 80, w.lane);
+    w.dangerMark(150, -2400, 100, touchReach("thornbush.3ds", 0), w.thorns);
+    w.dangerMark(280, -2550, 100, touchReach("puffball.3ds", 60), w.thorns);
+    w.tree(-230, 0, -150, 0.9f, 51, true);
+    w.tree(-600, 120, -2250, 0.7f, 53, false);
+    w.tree(220, 100, -2800, 0.9f, 54, true);
+    w.skep(200, 0, -60, 0.9f);
+    w.rock(-600, 40, -1050, 40, 55);
+    w.mushroom(120, 0, -880, 1.2f);
+    w.lamp(-100, 2, -420);
+    w.lamp(-200, 80, -1400);
     return w.b;
 }
 
-// 6: a walled keep on a big island: a gate, a honeycomb courtyard, ramps to
-// the walls and towers at the corners.
+// 6: a walled keep on a big island: a wide gate beside the lane of the
+// totem that holds the courtyard, ramps up to the walls, a walk along the
+// walls between the towers and over the gate for the keys, then down into
+// the courtyard and across a lane to the guarded door.
 MeshBuilder amberKeep() {
     World w;
     w.island(0, -900, 1150, 100, 500, 601);
-    w.block(-80, 250, 80, -520, 103, 80, w.path);
+    w.block(-80, 250, 80, -460, 103, 80, w.path);
     const float wallTop = 400, floorTop = 104;
-    w.block(-560, -520, 560, -1660, floorTop, 60, w.comb);
-    // South wall with a gate 200 wide and 260 tall.
-    w.block(-660, -500, -100, -600, wallTop, 90, w.wall);
-    w.block(100, -500, 660, -600, wallTop, 90, w.wall);
-    w.block(-100, -500, 100, -600, wallTop, floorTop + 260, w.wall);
-    // West, east and north walls; a path on top of each, 120 wide.
-    w.block(-660, -600, -540, -1600, wallTop, 90, w.wall);
-    w.block(540, -600, 660, -1600, wallTop, 90, w.wall);
-    w.block(-660, -1600, 660, -1720, wallTop, 90, w.wall);
-    // Towers at the north corners, reached along the wall tops.
+    // The courtyard's floor reaches under the walls, so that its sides and
+    // those of the ramps and platforms never share a plane.
+    w.block(-545, -635, 545, -1605, floorTop, 60, w.comb);
+    // Walls meet edge to edge and stand on the ground without undersides,
+    // so that no two faces share a plane; each is broad enough to walk on.
+    // The gate is 320 wide and 260 tall.
+    w.block(-720, -460, -160, -640, wallTop, 90, w.wall, false);
+    w.block(160, -460, 720, -640, wallTop, 90, w.wall, false);
+    w.block(-160, -460, 160, -640, wallTop, floorTop + 260, w.wall);
+    w.block(-720, -640, -540, -1600, wallTop, 90, w.wall, false);
+    w.block(540, -640, 720, -1600, wallTop, 90, w.wall, false);
+    w.block(-720, -1600, 720, -1800, wallTop, 90, w.wall, false);
+    // Parapets along the outer edges and both sides of the north walk.
+    w.lowWall(-718, -462, -180, -478, wallTop, 60);
+    w.lowWall(180, -462, 718, -478, wallTop, 60);
+    w.lowWall(-718, -478, -702, -1782, wallTop, 60);
+    w.lowWall(702, -478, 718, -1782, wallTop, 60);
+    w.lowWall(-718, -1782, 718, -1798, wallTop);
+    w.lowWall(-400, -1602, 400, -1618, wallTop);
+    // Towers at the north corners: pillars rising from the walls' own top,
+    // which the walks cross without a step.
+    for (int side = -1; side <= 1; side += 2)
+        for (const auto& [px, pz] : {std::pair{680.0f, -1600.0f}, std::pair{680.0f, -1760.0f},
+                                     std::pair{540.0f, -1760.0f}})
+            w.block(side * px, pz, side * (px + 40), pz - 40, wallTop + 160, wallTop, w.wall, false);
+    // Ramps from the courtyard up to the west and east walls, and the
+    // platforms that join them to the north wall.
+    // Each has a parapet on its open side, rising with it.
     for (int side = -1; side <= 1; side += 2) {
-        float x = side * 640.0f;
-        w.block(x - 130, -1530, x + 130, -1790, wallTop + 40, 90, w.wall);
-        for (int i = 0; i < 4; ++i) {
-            float mx = x - 110 + i * 62;
-            w.block(mx, -1790, mx + 30, -1760, wallTop + 80, wallTop + 40, w.wall);
-        }
+        w.ramp(side * 540.0f, -760, side * 380.0f, -1220, 90, floorTop, wallTop, 3, w.stone);
+        w.block(side * 540.0f, -1220, side * 380.0f, -1600, wallTop, 90, w.stone, false);
+        w.ramp(side * 380.0f, -760, side * 362.0f, -1220, 90, floorTop + 95, wallTop + 95, 3, w.wall);
     }
-    // Ramps from the courtyard up to the west and east walls.
-    w.ramp(-540, -760, -400, -1300, 90, floorTop, wallTop, 3, w.stone);
-    w.block(-540, -1300, -400, -1600, wallTop, 90, w.stone);
-    w.ramp(400, -760, 540, -1300, 90, floorTop, wallTop, 3, w.stone);
-    w.block(400, -1300, 540, -1600, wallTop, 90, w.stone);
-    // The last step up onto each tower: a short ramp on the wall top.
-    w.ramp(-540, -1430, -400, -1530, wallTop - 5, wallTop, wallTop + 40, 3, w.stone);
-    w.ramp(400, -1430, 540, -1530, wallTop - 5, wallTop, wallTop + 40, 3, w.stone);
-    w.tree(-300, 100, 100, 1.0f, 61, true);
-    w.tree(320, 100, 60, 0.9f, 62, false);
-    w.tree(-250, floorTop, -1350, 0.7f, 63, true);
-    w.tree(250, floorTop, -1350, 0.7f, 64, true);
-    w.rock(-420, 100, -300, 60, 65);
+    // The totem's lanes, into the gate and over the courtyard floor, and the
+    // other hazards' marks.
+    const float half = touchReach("projectile.3ds", 20);
+    w.dangerBand(-362, -1100 - half, 362, -1100 + half, floorTop, w.lane);
+    w.dangerBand(-half, -520, half, -640, 100, w.lane);
+    w.dangerBand(-half, -635, half, -1100 + half, floorTop, w.lane);
+    w.dangerBand(-half, -1100 - half, half, -1600, floorTop, w.lane);
+    const float ball = touchReach("spikeball.3ds", 30);
+    w.dangerBand(300 - ball, -1600, 300 + ball, -1100 - half, floorTop, w.lane);
+    w.dangerMark(280, -820, floorTop, touchReach("spiketrap.3ds", 0), w.warning);
+    w.dangerMark(-250, -1480, floorTop, touchReach("guardedexit.3ds", 0), w.warning);
+    w.dangerMark(-330, -250, 100, touchReach("firepit.3ds", 0), w.embers);
+    w.tree(-420, 100, 120, 1.0f, 61, true);
+    w.tree(380, 100, 60, 0.9f, 62, false);
+    w.rock(-450, 100, -380, 60, 65);
     w.rock(450, 100, -350, 50, 66);
-    w.skep(-200, floorTop, -700, 0.9f);
-    w.skep(200, floorTop, -700, 0.9f);
-    w.lamp(-150, 103, -420);
-    w.lamp(150, 103, -420);
+    w.skep(-200, floorTop, -720, 0.9f);
+    w.lamp(-150, 103, -400);
+    w.lamp(150, 103, -400);
     return w.b;
 }
 
-// 7: a misty marsh: a boardwalk, an island where a key circles a beehive, and
-// stepping stones over the water to a higher island with the second key.
+// 7: a misty marsh: a railed boardwalk, an island where a key flies round a
+// beehive and a ghostly spike ball rolls along its track, stepping stones
+// over the water to a higher island with a key circling over a stone step.
 MeshBuilder mistyMarsh() {
     World w;
-    w.island(0, 0, 360, 100, 420, 701);
-    w.bridge(-80, -320, 80, -800, 100);
-    w.island(0, -1100, 420, 100, 420, 702);
+    w.island(0, 0, 380, 100, 420, 701);
+    w.rimWall(0, 0, 335, 100, {{250, 290}});
+    w.bridge(-120, -320, 120, -800, 100);
+    w.island(0, -1150, 520, 100, 420, 702);
+    w.rimWall(0, -1150, 462, 100, {{70, 110}, {255, 285}});
+    const float ball = touchReach("spikeball.3ds", 30);
+    w.dangerBand(-350, -1420 - ball, 350, -1420 + ball, 100, w.lane);
     const struct {
         float z, top;
-    } stones[] = {{-1640, 130}, {-1940, 160}, {-2240, 190}};
-    for (const auto& s : stones) w.pillar(0, s.z, 100, s.top, -300, 8, w.grassy);
-    w.island(0, -2700, 400, 220, 500, 703);
+    } stones[] = {{-1790, 130}, {-2110, 160}, {-2430, 190}};
+    for (const auto& s : stones) w.pillar(0, s.z, 140, s.top, -300, 12, w.grassy);
+    w.island(0, -2900, 420, 220, 500, 703);
+    w.rimWall(0, -2900, 372, 220, {{75, 105}});
     // The high step with the second key's loop above it.
-    w.block(140, -2560, 340, -2760, 300, 160, w.stone);
+    w.block(140, -2760, 340, -2960, 300, 160, w.stone);
+    w.dangerMark(-220, -2800, 220, touchReach("thornbush.3ds", 0), w.thorns);
     w.skep(0, 100, -1120, 1.2f);
     w.tree(-300, 100, 150, 1.0f, 71, false);
-    w.tree(280, 100, -1250, 0.8f, 72, true);
-    w.tree(-300, 220, -2850, 0.9f, 73, false);
+    w.tree(320, 100, -1250, 0.8f, 72, true);
+    w.tree(-280, 220, -3080, 0.9f, 73, false);
     w.rock(300, 100, 80, 45, 74);
-    w.rock(-280, 100, -1000, 40, 75);
-    w.mushroom(-200, 220, -2550, 1.5f);
-    w.mushroom(230, 100, -900, 1.3f);
+    w.rock(-330, 100, -1000, 40, 75);
+    w.mushroom(-200, 220, -2650, 1.5f);
+    w.mushroom(260, 100, -900, 1.3f);
     w.flowers(150, 100, -150, 76);
-    w.lamp(-110, 100, -280);
-    w.lamp(110, 100, -1480);
-    w.lamp(-130, 220, -2380);
+    w.lamp(-100, 102, -380);
+    w.lamp(110, 100, -1560);
+    w.lamp(-130, 220, -2620);
     return w.b;
 }
 
-// 8: the summit: a totem's island, ledges climbing to a high plateau with an
-// aiming puffball, stones down over the water and the guarded last door.
+// 8: the summit: a totem's island with a key flying round clear of its
+// lanes, walled ledges climbing to a plateau watched by a puffball, with a
+// key circling far from it, stones down over the water, a stone block to
+// climb for the last key, and the guarded last door.
 MeshBuilder amberSummit() {
     World w;
     w.island(0, 0, 380, 100, 420, 801);
-    w.bridge(-80, -330, 80, -720, 100);
-    w.island(0, -1100, 460, 100, 460, 802);
-    // Ledges, each a jump higher than the last.
-    w.block(-110, -1600, 110, -1800, 190, -300, w.grassy);
-    w.block(-110, -1950, 110, -2150, 280, -300, w.grassy);
-    w.block(-110, -2300, 110, -2500, 370, -300, w.grassy);
-    w.block(-320, -2600, 320, -3000, 370, -300, w.grassy);
+    w.rimWall(0, 0, 335, 100, {{250, 290}});
+    w.bridge(-120, -330, 120, -720, 100);
+    w.island(0, -1100, 480, 100, 460, 802);
+    w.rimWall(0, -1100, 426, 100, {{70, 110}, {240, 262}});
+    const float half = touchReach("projectile.3ds", 20);
+    const float tx = 220, tz = -1150;
+    w.dangerBand(tx - laneLength(20), tz - half, 420, tz + half, 100, w.lane);
+    w.dangerBand(tx - half, tz + half, tx + half, -720, 100, w.lane);
+    w.dangerBand(tx - half, -1520, tx + half, tz - half, 100, w.lane);
+    // Ledges, each a jump higher than the last, walled on both sides.
+    const float ledges[][3] = {{-1440, -1660, 190}, {-1660, -1880, 280}, {-1880, -2100, 370}};
+    for (const auto& l : ledges) {
+        w.block(-360, l[0], -100, l[1], l[2], -300, w.grassy);
+        w.lowWall(-358, l[0] - 2, -340, l[1] + 2, l[2]);
+        w.lowWall(-120, l[0] - 2, -102, l[1] + 2, l[2]);
+    }
+    w.block(-420, -2100, 420, -2600, 370, -300, w.grassy);
+    w.lowWall(-418, -2102, -400, -2598, 370);
+    w.lowWall(400, -2102, 418, -2598, 370);
+    w.lowWall(-400, -2102, -360, -2120, 370);
+    w.lowWall(-100, -2102, 400, -2120, 370);
+    w.dangerMark(100, -2450, 370, touchReach("thornbush.3ds", 0), w.thorns);
+    w.dangerMark(380, -2200, 370, touchReach("puffball.3ds", 60), w.thorns);
     // Stones down to the last island.
     const struct {
-        float z, top;
-    } stones[] = {{-3250, 300}, {-3550, 230}, {-3850, 160}};
-    for (const auto& s : stones) w.pillar(0, s.z, 100, s.top, -300, 8, w.stone);
-    w.island(0, -4350, 440, 100, 460, 803);
-    w.block(-320, -4200, -100, -4420, 200, 60, w.stone);
+        float x, z, top;
+    } stones[] = {{-100, -2800, 300}, {0, -3130, 230}, {100, -3460, 160}};
+    for (const auto& s : stones) w.pillar(s.x, s.z, 150, s.top, -300, 12, w.stone);
+    w.island(0, -3950, 480, 100, 460, 803);
+    w.rimWall(0, -3950, 426, 100, {{65, 95}});
+    w.block(-320, -3850, -100, -4070, 200, 60, w.stone);
+    w.dangerMark(250, -3900, 100, touchReach("firepit.3ds", 0), w.embers);
+    w.dangerMark(0, -4220, 100, touchReach("guardedexit.3ds", 0), w.warning);
     w.tree(-260, 100, 160, 1.0f, 81, true);
-    w.tree(300, 100, -1300, 0.8f, 82, false);
-    w.tree(250, 370, -2700, 0.7f, 83, true);
-    w.tree(280, 100, -4500, 1.0f, 84, false);
+    w.tree(330, 100, -900, 0.8f, 82, false);
+    w.tree(300, 370, -2550, 0.7f, 83, true);
+    w.tree(280, 100, -4150, 1.0f, 84, false);
     w.skep(200, 100, 120, 1.0f);
-    w.rock(-330, 100, -1200, 50, 85);
-    w.rock(330, 100, -4200, 45, 86);
-    w.mushroom(-250, 370, -2950, 1.4f);
-    w.lamp(-110, 100, -280);
-    w.lamp(150, 100, -1450);
-    w.lamp(-250, 370, -2650);
-    w.lamp(130, 100, -4100);
+    w.rock(-330, 100, -800, 50, 85);
+    w.rock(330, 100, -3700, 45, 86);
+    w.mushroom(-300, 370, -2250, 1.4f);
+    w.lamp(-90, 102, -400);
+    w.lamp(-130, 100, -1320);
+    w.lamp(-380, 370, -2150);
+    w.lamp(130, 100, -3700);
     return w.b;
 }
 

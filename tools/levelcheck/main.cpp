@@ -1,8 +1,12 @@
-// levelcheck DATA_DIR [--level N] [--trace]: checks the levels of a data
-// folder and plays every level's route (DATA_DIR/routes/levelN.route)
-// through the game's own code. Prints one line per problem, naming the level
-// and the element; exit status 0 only when nothing is wrong.
+// levelcheck DATA_DIR [--level N] [--trace] [--forgiveness RUNS [--seed S] [--slips PERCENT DEGREES]]:
+// checks the levels of a data folder, their fairness and book texts, and plays every
+// level's route (DATA_DIR/routes/levelN.route) through the game's own code;
+// with --forgiveness also plays each route RUNS times with a player's slips
+// and prints how many runs finish. Prints one line per problem, naming the
+// level and the element; exit status 0 only when nothing is wrong.
 #include "book_text.h"
+#include "fairness.h"
+#include "forgiveness.h"
 #include "level_scan.h"
 #include "route.h"
 
@@ -23,9 +27,8 @@ static std::string describe(const RouteRun& run) {
 }
 
 // The route's problem, or empty when it finishes the level with lives left.
-static std::string routeProblem(const std::string& dataDir, int level, bool trace) {
+static std::string routeProblem(const std::string& dataDir, int level, bool trace, Route& route) {
     std::string name = "routes/level" + std::to_string(level) + ".route";
-    Route route;
     std::string error;
     if (!route_readFile(dataDir + "/" + name, route, error)) return "route " + name + ": " + error;
     RouteOptions options;
@@ -43,15 +46,23 @@ int main(int argc, char** argv) {
     int only = 0;
     bool trace = false;
     std::string record;
+    ForgivenessOptions forgiveness;
+    forgiveness.runs = 0;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--trace")) trace = true;
         else if (!std::strcmp(argv[i], "--level") && i + 1 < argc) only = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--record") && i + 1 < argc) record = argv[++i];
+        else if (!std::strcmp(argv[i], "--forgiveness") && i + 1 < argc) forgiveness.runs = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--seed") && i + 1 < argc) forgiveness.seed = static_cast<unsigned>(std::atol(argv[++i]));
+        else if (!std::strcmp(argv[i], "--slips") && i + 2 < argc) {
+            forgiveness.holdError = std::atof(argv[++i]) / 100.0;
+            forgiveness.faceError = std::atof(argv[++i]);
+        }
         else if (dataDir.empty() && argv[i][0] != '-') dataDir = argv[i];
         else dataDir.clear(), i = argc;
     }
     if (dataDir.empty()) {
-        std::fprintf(stderr, "usage: %s DATA_DIR [--level N] [--trace] [--level N --record WAYPOINTS]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s DATA_DIR [--level N] [--trace] [--forgiveness RUNS [--seed S] [--slips PERCENT DEGREES]] [--level N --record WAYPOINTS]\n", argv[0]);
         return 2;
     }
 
@@ -88,11 +99,27 @@ int main(int argc, char** argv) {
             std::printf("%sroute not played until the problems above are fixed\n", prefix.c_str());
             continue;
         }
-        std::string problem = routeProblem(dataDir, level.level, trace);
-        if (!problem.empty()) {
+        for (const std::string& problem : fairness_check(level.level)) {
             std::printf("%s%s\n", prefix.c_str(), problem.c_str());
             ++problems;
         }
+        Route route;
+        std::string problem = routeProblem(dataDir, level.level, trace, route);
+        if (!problem.empty()) {
+            std::printf("%s%s\n", prefix.c_str(), problem.c_str());
+            ++problems;
+            continue;
+        }
+        if (forgiveness.runs <= 0) continue;
+        Forgiveness measured = forgiveness_measure(level.level, route, forgiveness);
+        std::printf("%sforgiveness: %d of %d runs finish (%.0f %%) with holds off by up to %.0f %% and turns by up to %.0f degrees\n",
+                    prefix.c_str(), measured.finished, measured.runs, 100 * measured.share(),
+                    100 * forgiveness.holdError, forgiveness.faceError);
+        if (measured.share() < forgiveness_goal(level.level)) {
+            std::printf("%sforgiveness below the goal of %.0f %%\n", prefix.c_str(), 100 * forgiveness_goal(level.level));
+            ++problems;
+        }
+        std::fflush(stdout);
     }
     // The books' texts as the balloon shows them, in both languages.
     for (const LevelProblems& level : booktext_check()) {

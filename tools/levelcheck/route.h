@@ -16,6 +16,9 @@
 //                              +X, 180 along +Z
 //   turn DEGREES               turn by that much, positive to the right
 //                              (towards +X from the start heading)
+//   aim X Z                    turn with the mouse towards the point (X, Z)
+//                              of the level, seen from where the player
+//                              stands: a player heading for a landmark
 #pragma once
 
 #include <irrlicht.h>
@@ -26,10 +29,11 @@
 enum RouteKey { ROUTE_FORWARD = 1, ROUTE_BACK = 2, ROUTE_LEFT = 4, ROUTE_RIGHT = 8, ROUTE_JUMP = 16 };
 
 struct RouteCommand {
-    enum Kind { HOLD, UNTIL, FACE, TURN } kind;
+    enum Kind { HOLD, UNTIL, FACE, TURN, AIM } kind;
     double seconds;  // HOLD: how long (a wait holds no key); UNTIL: the play time to wait for
     unsigned keys;   // HOLD: RouteKey bits
     double degrees;  // FACE: the heading; TURN: the change
+    double x, z;     // AIM: the landmark
     int line;        // where it stands in the file, for messages
 };
 
@@ -53,12 +57,20 @@ struct RouteRun {
     double seconds = 0;          // play time until the run ended
     irr::core::vector3df endPosition;
     std::string trace;           // one line per command when asked for
+    std::vector<irr::core::vector3df> path;  // the player's place every frame, when asked for
 };
 
 struct RouteOptions {
     int startLives = 3;          // a new game's lives
     bool keysOutOfReach = false; // move every key away before play: the exit must stay shut
     bool trace = false;          // fill RouteRun::trace
+    bool keepPath = false;       // fill RouteRun::path
+    // A player's slips: every hold, wait and wait-until lasts up to this
+    // share longer or shorter, and every face, turn and aim ends up to this
+    // many degrees off, each drawn afresh from the seed.
+    double holdError = 0;
+    double faceError = 0;
+    unsigned seed = 1;
 };
 
 // The play session: a null engine device working in a scratch folder that
@@ -72,8 +84,9 @@ void runner_close();
 // there as route text. False with a message when a line cannot be read.
 bool runner_record(int level, const std::string& waypoints, std::string& routeText, std::string& error);
 // Loads level `level` through the game's own level loading, as a run
-// starts it, and leaves it before its first step (the player at its start,
-// every artifact at its first point) until runner_clearLevel.
+// starts it (the clock at the run's start, the player at its start height),
+// and leaves it before its first step (every artifact at its first point)
+// to be looked at until runner_clearLevel.
 void runner_loadLevel(int level);
 void runner_clearLevel();
 // Plays level `level` with the route from a fixed clock and a settled

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <sstream>
 #include <vector>
 #include <fcntl.h>
@@ -174,7 +175,8 @@ static void note(RouteRun& run, const RouteOptions& options, const RouteCommand&
 void runner_loadLevel(int level) {
     playerUnderWater = false;
     cameraPitch = 0;
-    loadLevel(level, RouteOptions().startLives);
+    settlePlayer(level);
+    loadLevel(level, 3);
 }
 
 void runner_clearLevel() {
@@ -183,8 +185,17 @@ void runner_clearLevel() {
     backToMenu = false;
 }
 
+// The heading that looks from the player's place towards (x, z).
+static double headingTowards(double x, double z) {
+    irr::core::vector3df p = player_getPosition();
+    return std::atan2(-(x - p.X), -(z - p.Z)) * 180.0 / 3.14159265358979;
+}
+
 RouteRun runner_play(int level, const Route& route, const RouteOptions& options) {
     RouteRun run;
+    // The slips of this run, drawn in the order of the commands.
+    std::mt19937 slips(options.seed);
+    auto slip = [&](double size) { return size == 0 ? 0.0 : size * (2.0 * (slips() / 4294967296.0) - 1.0); };
     playerUnderWater = false;
     cameraPitch = 0;
     settlePlayer(level);
@@ -214,6 +225,7 @@ RouteRun runner_play(int level, const Route& route, const RouteOptions& options)
         irr::core::vector3df from = player_getPosition();
         playing = frame();
         run.seconds += 1.0 / FRAME_RATE;
+        if (options.keepPath) run.path.push_back(player_getPosition());
         for (size_t i = 0; i < touching.size() && i < static_cast<size_t>(artifactCount); ++i) {
             const Artifact* a = artifactList[i].get();
             if (touching[i] || !a->isTouching || !a->node) continue;
@@ -234,12 +246,18 @@ RouteRun runner_play(int level, const Route& route, const RouteOptions& options)
 
     for (const RouteCommand& c : route.commands) {
         if (c.kind == RouteCommand::HOLD) {
-            int frames = static_cast<int>(std::lround(c.seconds * FRAME_RATE));
+            double seconds = c.seconds * (1.0 + slip(options.holdError));
+            int frames = static_cast<int>(std::lround(seconds * FRAME_RATE));
             for (int i = 0; i < frames && playing; ++i) update(c.keys, screenWidth / 2);
         } else if (c.kind == RouteCommand::UNTIL) {
-            while (playing && run.seconds + 0.5 / FRAME_RATE < c.seconds) update(0, screenWidth / 2);
+            // A player waiting for a moment misjudges the wait, not the clock.
+            double until = run.seconds + std::max(0.0, c.seconds - run.seconds) * (1.0 + slip(options.holdError));
+            while (playing && run.seconds + 0.5 / FRAME_RATE < until) update(0, screenWidth / 2);
         } else {
-            double target = c.kind == RouteCommand::FACE ? c.degrees : playerNodes[0]->getRotation().Y + c.degrees;
+            double target = c.kind == RouteCommand::FACE   ? c.degrees
+                            : c.kind == RouteCommand::AIM ? headingTowards(c.x, c.z)
+                                                          : playerNodes[0]->getRotation().Y + c.degrees;
+            target += slip(options.faceError);
             double tolerance = player_mouseTurnPerPixel(1.0f / FRAME_RATE);
             for (int i = 0; i < 200 && playing; ++i) {
                 double remaining = headingDifference(target, playerNodes[0]->getRotation().Y);
@@ -302,10 +320,13 @@ struct Recorder {
         playing = frame();
         seconds += 1.0 / FRAME_RATE;
     }
-    void face(double yaw) {
+    // Turns to the heading, written as a face line, or as an aim at the
+    // point when one is given (the same turn when played back).
+    void face(double yaw, const irr::core::vector2df* point = nullptr) {
         flush();
         char line[64];
-        std::snprintf(line, sizeof line, "face %.1f\n", yaw);
+        if (point) std::snprintf(line, sizeof line, "aim %g %g\n", point->X, point->Y);
+        else std::snprintf(line, sizeof line, "face %.1f\n", yaw);
         text += line;
         double tolerance = player_mouseTurnPerPixel(1.0f / FRAME_RATE);
         for (int i = 0; i < 200 && playing; ++i) {
@@ -378,7 +399,8 @@ bool runner_record(int level, const std::string& waypoints, std::string& routeTe
         }
         irr::core::vector3df p = player_getPosition();
         double dx = value - p.X, dz = z - p.Z;
-        r.face(std::atan2(-dx, -dz) * 180.0 / 3.14159265358979);
+        irr::core::vector2df point(static_cast<float>(value), static_cast<float>(z));
+        r.face(headingTowards(point.X, point.Y), &point);
         // Walk until the point is reached or passed, jumping on the way when asked.
         double walked = 0, last = std::hypot(dx, dz);
         bool jumped = jumpAfter < 0;
