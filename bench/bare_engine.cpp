@@ -358,8 +358,8 @@ void restarts(int driverType, int levelNumber, bool light, int count) {
                 scenes->getMeshCache()->removeMesh(mesh);
         driver->removeAllHardwareBuffers();
     }
-    std::printf("restarts %d rss_kib %ld %ld heap_kib %ld %ld\n", count, residentBefore, bench::residentKiB(), heapBefore,
-                bench::heapInUseKiB());
+    std::printf("restarts %d rss_kib %ld %ld heap_kib %ld %ld\n", count, residentBefore, bench::residentKiB(),
+                heapBefore, bench::heapInUseKiB());
 }
 
 }  // namespace
@@ -379,9 +379,10 @@ int main(int argc, char** argv) {
     } else if (argc == 6 && bench::argumentIs(argv[1], "restarts")) {
         restarts(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]) != 0, std::atoi(argv[5]));
     } else {
-        std::fprintf(stderr,
-                     "usage: bare_engine survey | frames DRIVER LEVEL LIGHT | load DRIVER LEVEL LIGHT | restarts DRIVER "
-                     "LEVEL LIGHT N\n");
+        std::fprintf(
+            stderr,
+            "usage: bare_engine survey | frames DRIVER LEVEL LIGHT | load DRIVER LEVEL LIGHT | restarts DRIVER "
+            "LEVEL LIGHT N\n");
         return 2;
     }
     device->drop();

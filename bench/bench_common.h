@@ -6,13 +6,13 @@
 
 #include <irrlicht.h>
 
+#include <malloc.h>
+#include <time.h>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <malloc.h>
 #include <string>
-#include <time.h>
 
 namespace bench {
 

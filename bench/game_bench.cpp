@@ -35,9 +35,9 @@ int repeats = 100;
 
 std::chrono::steady_clock::time_point programStart, levelChosen;
 bool levelChosenThisVisit = false;
-int menuVisits = 0;      // menu visits begun, counted at their first frame
-int levelLoads = 0;      // level loads, counted at their first frame
-int framesInState = 0;   // frames since the menu or the level began
+int menuVisits = 0;     // menu visits begun, counted at their first frame
+int levelLoads = 0;     // level loads, counted at their first frame
+int framesInState = 0;  // frames since the menu or the level began
 bool wasInMenu = false;
 bool levelEnding = false;  // the probe has just ended the level
 int timedFrom = -1;
@@ -50,8 +50,8 @@ struct Snapshot {
 };
 
 Snapshot snapshot() {
-    return {bench::residentKiB(), bench::heapInUseKiB(), driver->getTextureCount(), sceneManager->getMeshCache()->getMeshCount(),
-            guiEnvironment->getRootGUIElement()->getChildren().getSize()};
+    return {bench::residentKiB(), bench::heapInUseKiB(), driver->getTextureCount(),
+            sceneManager->getMeshCache()->getMeshCount(), guiEnvironment->getRootGUIElement()->getChildren().getSize()};
 }
 
 Snapshot baseline;
@@ -59,8 +59,8 @@ Snapshot baseline;
 void finish(const char* what, int count) {
     Snapshot now = snapshot();
     std::printf("%s %d rss_kib %ld %ld textures %u %u meshes %u %u gui %u %u heap_kib %ld %ld\n", what, count,
-                baseline.residentKiB, now.residentKiB, baseline.textures, now.textures, baseline.meshes, now.meshes, baseline.guiElements,
-                now.guiElements, baseline.heapKiB, now.heapKiB);
+                baseline.residentKiB, now.residentKiB, baseline.textures, now.textures, baseline.meshes, now.meshes,
+                baseline.guiElements, now.guiElements, baseline.heapKiB, now.heapKiB);
     system_quit();
 }
 
@@ -94,8 +94,8 @@ void inLevel() {
         }
         if (mode == Mode::frames) {
             const int total = bench::warmUpFrames + bench::timedFrames;
-            auto* path = new bench::CameraPathAnimator(worldNode->getBoundingBox(),
-                                                       playerNodes[0]->getPosition().Y, total);
+            auto* path =
+                new bench::CameraPathAnimator(worldNode->getBoundingBox(), playerNodes[0]->getPosition().Y, total);
             cameraNode->addAnimator(path);
             path->drop();
             timedFrom = bench::warmUpFrames;

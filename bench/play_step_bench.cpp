@@ -92,7 +92,8 @@ void prepareFolder() {
         levels += levelElement(resting[0], children);
     }
     std::string shooters;
-    for (int i = 0; i < 8; ++i) shooters += artifactElement("totem.3ds", 2500.0f + (i % 4) * 400.0f, -1500.0f - (i / 4) * 400.0f, 2);
+    for (int i = 0; i < 8; ++i)
+        shooters += artifactElement("totem.3ds", 2500.0f + (i % 4) * 400.0f, -1500.0f - (i / 4) * 400.0f, 2);
     levels += levelElement(shooterLevel, shooters);
     std::ofstream(folder / "data.xml") << "<?xml version=\"1.0\"?>\n<levels>\n" << levels << "</levels>\n";
     fs::current_path(folder);
@@ -184,7 +185,10 @@ const int iterations = 3000;
 const int repetitions = 5;
 
 void configure(benchmark::internal::Benchmark* bench) {
-    bench->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(iterations)->Repetitions(repetitions)
+    bench->UseManualTime()
+        ->Unit(benchmark::kMicrosecond)
+        ->Iterations(iterations)
+        ->Repetitions(repetitions)
         ->ReportAggregatesOnly(true);
 }
 

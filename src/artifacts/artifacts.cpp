@@ -42,10 +42,10 @@ Artifact* artifact_create(const char* meshFile, Artifact* artifact, irr::core::v
     // A file the engine cannot read leaves no mesh; the list never holds a
     // record without a node.
     irr::scene::IMesh* frame = artifact->mesh->getMesh(0, 255);
-    artifact->node = frame ? sceneManager->addMeshSceneNode(frame, nullptr, -1, irr::core::vector3df(0, 0, 0),
-                                                            irr::core::vector3df(0, 0, 0),
-                                                            irr::core::vector3df(1, 1, 1))
-                           : nullptr;
+    artifact->node = frame
+                         ? sceneManager->addMeshSceneNode(frame, nullptr, -1, irr::core::vector3df(0, 0, 0),
+                                                          irr::core::vector3df(0, 0, 0), irr::core::vector3df(1, 1, 1))
+                         : nullptr;
     if (!artifact->node) system_criticalErrorFormat(undecoded, meshFile);
     irr::scene::IMeshSceneNode* node = artifact->node;
 
@@ -62,7 +62,7 @@ Artifact* artifact_create(const char* meshFile, Artifact* artifact, irr::core::v
 
     if (isProjectile) {
         attachAnimator(node, sceneManager->createFlyStraightAnimator(p1, p1 + flyDirection * 1000.0f,
-                                                                      static_cast<irr::u32>(speed * 2000), false));
+                                                                     static_cast<irr::u32>(speed * 2000), false));
         artifact->dieTime = now() + vanishTime;
     } else {
         // Start time 0: every curve runs in phase with the engine clock,
@@ -110,7 +110,8 @@ int artifact_shotDirections(int projectilesType, irr::core::vector3df shooter, i
 bool artifact_touches(irr::core::vector3df artifactPosition, double artifactWidth, irr::core::vector3df playerPosition,
                       double widthOfPlayer) {
     float distance = std::fabs(playerPosition.X - artifactPosition.X) +
-                     std::fabs(playerPosition.Y - artifactPosition.Y) + std::fabs(playerPosition.Z - artifactPosition.Z);
+                     std::fabs(playerPosition.Y - artifactPosition.Y) +
+                     std::fabs(playerPosition.Z - artifactPosition.Z);
     return artifactWidth + widthOfPlayer > distance;
 }
 

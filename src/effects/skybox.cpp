@@ -46,7 +46,8 @@ scene::ISceneNode* stuff_createSkyBox(const char* name, const char* folder) {
     } else {
         const std::string* checkOrder[] = {&back, &front, &right, &left, &bottom, &top};
         for (const std::string* path : checkOrder)
-            if (!files->existFile(path->c_str())) system_criticalErrorFormat("Can't find this file : %s", path->c_str());
+            if (!files->existFile(path->c_str()))
+                system_criticalErrorFormat("Can't find this file : %s", path->c_str());
         const std::string* faceOrder[] = {&top, &bottom, &left, &right, &front, &back};
         for (int i = 0; i < 6; ++i) faces[i] = skyTexture(*faceOrder[i]);
     }

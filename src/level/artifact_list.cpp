@@ -6,7 +6,6 @@
 // not grow with the time spent in a level.
 #include "level/level.h"
 
-
 #include <algorithm>
 #include <vector>
 

@@ -56,8 +56,9 @@ struct Artifact {
 
 // The list lives for one level: filled by data_readLevel, grown by shots
 // during play, released whole by the level teardown.
-extern std::vector<std::unique_ptr<Artifact>> artifactList;  // the level's artifacts then projectiles, in creation order
-extern int artifactCount;                                     // entries in artifactList, its size
+extern std::vector<std::unique_ptr<Artifact>>
+    artifactList;          // the level's artifacts then projectiles, in creation order
+extern int artifactCount;  // entries in artifactList, its size
 
 // Reads the element of currentLevel from data.xml, builds its artifacts and
 // lights, and returns the record it was given.
@@ -77,8 +78,8 @@ std::string data_whyNoMeshFile(int level);
 // as the file spells it, which the engine's reader may have cut short.
 void data_readIntAttribute(irr::io::IXMLReader* reader, int index, int& out, const char* name);
 void data_readDoubleAttribute(irr::io::IXMLReader* reader, int index, double& out, const char* name);
-void data_readStringAttribute(irr::io::IXMLReader* reader, int index, std::optional<std::string>& out,
-                              const char* name, const std::wstring* fileValue = nullptr);
+void data_readStringAttribute(irr::io::IXMLReader* reader, int index, std::optional<std::string>& out, const char* name,
+                              const std::wstring* fileValue = nullptr);
 std::string data_narrowText(const wchar_t* text);  // an 8-bit copy: the low 8 bits of each character
 
 // The list: records are owned by it from their append on.

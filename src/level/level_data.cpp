@@ -20,7 +20,7 @@ static const char* const dataFile = "data.xml";
 struct DataScan {
     irr::io::IXMLReader* reader;
     XmlAttributeValues values;
-    size_t elementsRead;                      // elements met so far
+    size_t elementsRead;                     // elements met so far
     const std::vector<std::wstring>* texts;  // the current element's values, null when not noted
 };
 
@@ -73,8 +73,8 @@ void data_readDoubleAttribute(irr::io::IXMLReader* reader, int index, double& ou
         out = static_cast<double>(reader->getAttributeValueAsFloat(index));
 }
 
-void data_readStringAttribute(irr::io::IXMLReader* reader, int index, std::optional<std::string>& out,
-                              const char* name, const std::wstring* fileValue) {
+void data_readStringAttribute(irr::io::IXMLReader* reader, int index, std::optional<std::string>& out, const char* name,
+                              const std::wstring* fileValue) {
     if (!sameName(reader->getAttributeName(index), name)) return;
     // A repeated attribute, or one of a second element of the level, wins.
     out = data_narrowText(fileValue ? fileValue->c_str() : reader->getAttributeValue(index));
@@ -123,12 +123,13 @@ static void buildArtifact(const DataScan& scan, const char* levelName) {
         data_readIntAttribute(reader, i, projectilesType, "projectilesType");
     }
     // Without a file there is nothing to show, and no name to look for.
-    if (!meshFile) system_criticalErrorFormat("data_readLevel : an artifact of %s in data.xml has no artifactMeshFile", levelName);
+    if (!meshFile)
+        system_criticalErrorFormat("data_readLevel : an artifact of %s in data.xml has no artifactMeshFile", levelName);
 
     Artifact* artifact = new Artifact();
-    artifact_create(meshFile->c_str(), artifact, pointOf(&points[0]), false, irr::core::vector3df(0, 0, 0), pointOf(&points[3]),
-                    pointOf(&points[6]), destroyIfCollision != 0, consequenceType, isRotating != 0, isSemiTransp != 0,
-                    projectilesType, speed);
+    artifact_create(meshFile->c_str(), artifact, pointOf(&points[0]), false, irr::core::vector3df(0, 0, 0),
+                    pointOf(&points[3]), pointOf(&points[6]), destroyIfCollision != 0, consequenceType, isRotating != 0,
+                    isSemiTransp != 0, projectilesType, speed);
     artifact_append(artifact);
 }
 

@@ -49,10 +49,12 @@ static bool looksLikeUnmarkedWideText() {
 std::string data_whyNoMeshFile(int level) {
     std::string name = "level" + std::to_string(level);
     switch (levelElement(level)) {
-        case LEVEL_ELEMENT_WHOLE: return name + " in data.xml has no meshFile";
+        case LEVEL_ELEMENT_WHOLE:
+            return name + " in data.xml has no meshFile";
         case LEVEL_ELEMENT_EMPTY:
             return name + " in data.xml is an empty element; a level is read from <" + name + " ...></" + name + ">";
-        case LEVEL_ELEMENT_NONE: break;
+        case LEVEL_ELEMENT_NONE:
+            break;
     }
     std::string why = "data.xml describes no " + name;
     if (looksLikeUnmarkedWideText()) why += "; it holds zero bytes, as UTF-16 text without its byte-order mark does";

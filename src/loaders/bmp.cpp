@@ -150,7 +150,8 @@ bool loader_isLoadableBmp(const char* fileName) {
         return false;
     bool knownDepth = bitsPerPixel == 1 || bitsPerPixel == 4 || bitsPerPixel == 8 || bitsPerPixel == 16 ||
                       bitsPerPixel == 24 || bitsPerPixel == 32;
-    bool knownCoding = compression == 0 || (compression == 1 && bitsPerPixel == 8) || (compression == 2 && bitsPerPixel == 4);
+    bool knownCoding =
+        compression == 0 || (compression == 1 && bitsPerPixel == 8) || (compression == 2 && bitsPerPixel == 4);
     if (!knownDepth || !knownCoding) return false;
 
     // The palette lies between the header and the pixels, and the pixels in
@@ -181,6 +182,7 @@ bool loader_isLoadableBmp(const char* fileName) {
             return paletteEntries >= 16 && runLengthStaysInside4(data);
         default:
             if (data.rowBytes * data.rows > data.available) return false;
-            return bitsPerPixel > 8 || bitsPerPixel == 1 || indicesInsidePalette(data, width, bitsPerPixel, paletteEntries);
+            return bitsPerPixel > 8 || bitsPerPixel == 1 ||
+                   indicesInsidePalette(data, width, bitsPerPixel, paletteEntries);
     }
 }

@@ -83,7 +83,8 @@ bool loader_isLoadableJpg(const char* fileName) {
         scan = true;
         // Entropy-coded data runs to the next marker other than a restart
         // marker or a stuffed zero.
-        while (p + 1 < size && !(bytes[p] == 0xFF && bytes[p + 1] != 0x00 && (bytes[p + 1] < 0xD0 || bytes[p + 1] > 0xD7)))
+        while (p + 1 < size &&
+               !(bytes[p] == 0xFF && bytes[p + 1] != 0x00 && (bytes[p + 1] < 0xD0 || bytes[p + 1] > 0xD7)))
             ++p;
         if (p + 1 >= size) return false;
         size_t next = p + 1;

@@ -158,10 +158,18 @@ bool Walk::chunks(Reader reader, size_t begin, size_t end, int depth) {
         p += length;
         bool whole = false;
         switch (reader) {
-            case Reader::Top: whole = topChunk(id, data, p, depth); break;
-            case Reader::Material: whole = materialChunk(id, data, p, depth); break;
-            case Reader::Object: whole = objectChunk(id, data, p, depth); break;
-            case Reader::Keyframer: whole = keyframerChunk(id, data, p, depth); break;
+            case Reader::Top:
+                whole = topChunk(id, data, p, depth);
+                break;
+            case Reader::Material:
+                whole = materialChunk(id, data, p, depth);
+                break;
+            case Reader::Object:
+                whole = objectChunk(id, data, p, depth);
+                break;
+            case Reader::Keyframer:
+                whole = keyframerChunk(id, data, p, depth);
+                break;
         }
         if (!whole) return false;
     }
@@ -389,8 +397,7 @@ bool picturesLoad(const char* meshName, const std::string& name, std::string& fa
     if (name.empty()) return true;  // the loader loads nothing for it
     irr::io::IFileSystem* files = device->getFileSystem();
     const irr::io::path places[2] = {
-        name.c_str(),
-        files->getFileDir(files->getAbsolutePath(meshName)) + "/" + files->getFileBasename(name.c_str())};
+        name.c_str(), files->getFileDir(files->getAbsolutePath(meshName)) + "/" + files->getFileBasename(name.c_str())};
     for (const irr::io::path& place : places)
         if (files->existFile(place) && !loader_isLoadablePicture(place.c_str())) {
             failing = place.c_str();

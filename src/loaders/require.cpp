@@ -6,7 +6,8 @@
 #include "shell/errors.h"
 
 void loader_requireFile(const char* fileName) {
-    if (!device->getFileSystem()->existFile(fileName)) system_criticalErrorFormat("Can't find this file : %s", fileName);
+    if (!device->getFileSystem()->existFile(fileName))
+        system_criticalErrorFormat("Can't find this file : %s", fileName);
 }
 
 irr::scene::IAnimatedMesh* loader_requireMesh(const char* fileName, const char* undecodedFormat) {

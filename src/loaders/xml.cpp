@@ -56,8 +56,7 @@ static TextFault readerCharacters(const std::vector<unsigned char>& bytes, std::
     characters.reserve((size - start) / width);
     for (size_t i = start; i + width <= size; i += width) {
         uint32_t value = 0;
-        for (int b = 0; b < width; ++b)
-            value |= byteAt(i + b) << (8 * (bigEndian ? width - 1 - b : b));
+        for (int b = 0; b < width; ++b) value |= byteAt(i + b) << (8 * (bigEndian ? width - 1 - b : b));
         // The reader turns big-endian characters round only up to the first
         // zero; what follows would not be the text walked below.
         if (bigEndian && value == 0) return faultAt(characters.size(), "a zero character in big-endian text");
@@ -128,7 +127,7 @@ static TextFault readerStaysInsideText(const std::vector<uint32_t>& text, XmlAtt
                 p = findFrom(p, '>');
                 if (p >= n)
                     return faultAt(opened, text[opened + 1] == '/' ? "a closing tag runs off the end of the file"
-                                                                     : "a declaration runs off the end of the file");
+                                                                   : "a declaration runs off the end of the file");
                 ++p;
                 break;
             case '!':
@@ -150,8 +149,10 @@ static TextFault readerStaysInsideText(const std::vector<uint32_t>& text, XmlAtt
                     size_t begin = ++p;
                     for (int depth = 1; depth > 0; ++p) {
                         if (p >= n) return faultAt(opened, "a comment runs off the end of the file");
-                        if (text[p] == '>') --depth;
-                        else if (text[p] == '<') ++depth;
+                        if (text[p] == '>')
+                            --depth;
+                        else if (text[p] == '<')
+                            ++depth;
                     }
                     if (p < begin + 5) return faultAt(opened, "a comment shorter than its markers");
                 }

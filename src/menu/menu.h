@@ -5,12 +5,12 @@
 #include <irrlicht.h>
 
 // Textures and font, loaded once by menu_preload and owned by the engine.
-extern irr::gui::IGUIFont* menuFont;            // font of every menu text
-extern irr::video::ITexture* textureTitle;      // title.bmp
-extern irr::video::ITexture* textureTextBack;   // textback.bmp, panel behind the title screen's lines
-extern irr::video::ITexture* textureTextBack2;  // textback2.bmp, background of the other screens
-extern irr::video::ITexture* textureHoneySmall; // honeysmall.bmp, one life in the level list
-extern irr::video::ITexture* textureMouse;      // mouse.bmp, the pointer
+extern irr::gui::IGUIFont* menuFont;             // font of every menu text
+extern irr::video::ITexture* textureTitle;       // title.bmp
+extern irr::video::ITexture* textureTextBack;    // textback.bmp, panel behind the title screen's lines
+extern irr::video::ITexture* textureTextBack2;   // textback2.bmp, background of the other screens
+extern irr::video::ITexture* textureHoneySmall;  // honeysmall.bmp, one life in the level list
+extern irr::video::ITexture* textureMouse;       // mouse.bmp, the pointer
 
 // The menu's three screens (menuScreen).
 enum MenuScreen {
@@ -20,16 +20,16 @@ enum MenuScreen {
 };
 
 // Menu state; menu_load resets part of it at every visit.
-extern bool menuFrench;                          // French texts, read at menu_load
-extern int menuScreen;                           // the MenuScreen shown
-extern int menuScroll;                           // scroll offset in lines, between -menuLineCount and 0
-extern int menuLineCount;                        // line count recorded by the last drawing
-extern irr::core::rect<irr::s32> menuPanel;      // text panel recorded by the last drawing
-extern int* menuSaves;                           // progress list of this visit, ended by -1
-extern bool menuClickArmed;                      // a left click may activate a line
-extern int menuNextState;                        // state handed to the loop, 0 while the menu runs
-extern int levelRegistered;                      // chosen level, -1 when none
-extern int lifesRegistered;                      // lives of the chosen level, -1 when none
+extern bool menuFrench;                      // French texts, read at menu_load
+extern int menuScreen;                       // the MenuScreen shown
+extern int menuScroll;                       // scroll offset in lines, between -menuLineCount and 0
+extern int menuLineCount;                    // line count recorded by the last drawing
+extern irr::core::rect<irr::s32> menuPanel;  // text panel recorded by the last drawing
+extern int* menuSaves;                       // progress list of this visit, ended by -1
+extern bool menuClickArmed;                  // a left click may activate a line
+extern int menuNextState;                    // state handed to the loop, 0 while the menu runs
+extern int levelRegistered;                  // chosen level, -1 when none
+extern int lifesRegistered;                  // lives of the chosen level, -1 when none
 
 void menu_preload(irr::gui::IGUIFont* font);
 void menu_load();

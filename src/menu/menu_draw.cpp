@@ -112,7 +112,8 @@ static void drawLevelScreen() {
 
 static core::stringw driverLabel(int driverType) {
     if (driverType == 2) return pick("Pilote OpenGL", "OpenGL driver");
-    if (driverType == 6) return pick("Pilote DirectX9 si Windows, OpenGL sinon", "DirectX9 driver if Windows, OpenGl else");
+    if (driverType == 6)
+        return pick("Pilote DirectX9 si Windows, OpenGL sinon", "DirectX9 driver if Windows, OpenGl else");
     return pick("Rendu logiciel (deconseille)", "Software rendering (not advised)");
 }
 
@@ -136,25 +137,27 @@ static void drawOptionsScreen() {
     resolution += settings_get(SETTING_WINDOW_SIZE_Y);
     drawLine(3, column, resolution);
 
-    drawLine(4, column, settings_isOn(SETTING_IS_FULLSCREEN) ? pick("Mode plein ecran", "Fullscreen mode")
-                                                                  : pick("Mode fenetre", "Windowed mode"));
+    drawLine(4, column,
+             settings_isOn(SETTING_IS_FULLSCREEN) ? pick("Mode plein ecran", "Fullscreen mode")
+                                                  : pick("Mode fenetre", "Windowed mode"));
 
     core::stringw depth = pick("Qualite couleur :", "Color depth :");
     depth += settings_get(SETTING_DISPLAY_BITS);
     drawLine(5, column, depth);
 
-    drawLine(6, column, settings_isOn(SETTING_LIGHT)
-                            ? pick("Nuit (effets de lumieres)", "Night (lights effects)")
-                            : pick("Jour (pas d'effets de lumiere)", "Day (no lights effects)"));
+    drawLine(6, column,
+             settings_isOn(SETTING_LIGHT) ? pick("Nuit (effets de lumieres)", "Night (lights effects)")
+                                          : pick("Jour (pas d'effets de lumiere)", "Day (no lights effects)"));
 
     // Each language is named in its own tongue, whatever the menu speaks.
     drawLine(7, column, core::stringw(settings_isOn(SETTING_LANGUAGE) ? "Langue francaise" : "English language"));
 
     drawLine(8, column, driverLabel(settings_get(SETTING_DRIVER_TYPE)));
 
-    drawLine(9, column, settings_isOn(SETTING_CREATE_MIP_MAP)
-                            ? pick("Generation de textures MipMap", "MipMapping activated")
-                            : pick("Pas de generation de textures MipMap", "MipMapping unactivated"));
+    drawLine(9, column,
+             settings_isOn(SETTING_CREATE_MIP_MAP)
+                 ? pick("Generation de textures MipMap", "MipMapping activated")
+                 : pick("Pas de generation de textures MipMap", "MipMapping unactivated"));
 
     drawLine(10, column, playerLabel(settings_get(SETTING_MESH_PLAYER_MODE)));
     menuLineCount = 9;
@@ -170,14 +173,18 @@ static void drawCreditLine() {
     int x = screenWidth - static_cast<int>(size.Width) - 6;
     int y = screenHeight - static_cast<int>(size.Height) - 3;
     // A soft shadow keeps it readable over a bright sky and over the panels.
-    textDrawer->draw(credit, core::rect<s32>(x + 1, y + 1, screenWidth, screenHeight), creditShadow, false, false, nullptr);
+    textDrawer->draw(credit, core::rect<s32>(x + 1, y + 1, screenWidth, screenHeight), creditShadow, false, false,
+                     nullptr);
     textDrawer->draw(credit, core::rect<s32>(x, y, screenWidth, screenHeight), creditColor, false, false, nullptr);
 }
 
 void menu_draw() {
-    if (menuScreen == MENU_TITLE) drawTitleScreen();
-    else if (menuScreen == MENU_LEVELS) drawLevelScreen();
-    else if (menuScreen == MENU_OPTIONS) drawOptionsScreen();
+    if (menuScreen == MENU_TITLE)
+        drawTitleScreen();
+    else if (menuScreen == MENU_LEVELS)
+        drawLevelScreen();
+    else if (menuScreen == MENU_OPTIONS)
+        drawOptionsScreen();
 
     system_drawImage(textureMouse, core::position2d<s32>(mouseX, mouseY));
     drawCreditLine();

@@ -108,8 +108,8 @@ void menu_load() {
     stuff_createSkyBox("sunny", settings_isOn(SETTING_LIGHT) ? "skybox/night" : "skybox/day");
 
     if (!quiet) std::printf(" Loading camera ...\n");
-    scene::ICameraSceneNode* camera =
-        sceneManager->addCameraSceneNode(nullptr, core::vector3df(0.0f, 0.0f, 0.0f), core::vector3df(0.0f, 0.0f, 100.0f), -1);
+    scene::ICameraSceneNode* camera = sceneManager->addCameraSceneNode(nullptr, core::vector3df(0.0f, 0.0f, 0.0f),
+                                                                       core::vector3df(0.0f, 0.0f, 100.0f), -1);
     camera->setPosition(core::vector3df(0.0f, 0.0f, -1500.0f));
     // The camera circles the mesh while it keeps looking at the same point.
     scene::ISceneNodeAnimator* circle = sceneManager->createFlyCircleAnimator(

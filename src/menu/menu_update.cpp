@@ -20,8 +20,8 @@ struct ResolutionStep {
     int height;
 };
 static const ResolutionStep resolutionCycle[] = {
-    {300, 640, 480},   {480, 800, 600},   {600, 1024, 768},  {768, 1280, 960},
-    {960, 1440, 900},  {900, 1280, 1024}, {1024, 1600, 1200}, {1200, 400, 300},
+    {300, 640, 480},  {480, 800, 600},   {600, 1024, 768},   {768, 1280, 960},
+    {960, 1440, 900}, {900, 1280, 1024}, {1024, 1600, 1200}, {1200, 400, 300},
 };
 
 static void cycleResolution() {
@@ -38,7 +38,9 @@ static void cycleResolution() {
 
 static void toggleSetting(IntSetting setting) { settings_set(setting, settings_isOn(setting) ? 0 : 1); }
 
-static void cycleDisplayBits() { settings_set(SETTING_DISPLAY_BITS, settings_get(SETTING_DISPLAY_BITS) == 16 ? 32 : 16); }
+static void cycleDisplayBits() {
+    settings_set(SETTING_DISPLAY_BITS, settings_get(SETTING_DISPLAY_BITS) == 16 ? 32 : 16);
+}
 
 // OpenGL, then Direct3D 9 where there is one, then the engine's own software
 // renderer; anything else starts the cycle again at OpenGL.
@@ -67,10 +69,14 @@ static int savedLevelCount() {
 void menu_activateItem(int line) {
     switch (menuScreen) {
         case MENU_TITLE:
-            if (line == 0) goToScreen(MENU_LEVELS);
-            else if (line == 1) goToScreen(MENU_OPTIONS);
-            else if (line == 2) menuNextState = GAMESTATE_QUIT;
-            else return;
+            if (line == 0)
+                goToScreen(MENU_LEVELS);
+            else if (line == 1)
+                goToScreen(MENU_OPTIONS);
+            else if (line == 2)
+                menuNextState = GAMESTATE_QUIT;
+            else
+                return;
             break;
         case MENU_LEVELS:
             if (line == 0) {
@@ -94,18 +100,36 @@ void menu_activateItem(int line) {
                     // New video settings need a new device: the program starts again.
                     menuNextState = GAMESTATE_RESTART;
                     break;
-                case 3: cycleResolution(); break;
-                case 4: toggleSetting(SETTING_IS_FULLSCREEN); break;
-                case 5: cycleDisplayBits(); break;
-                case 6: toggleSetting(SETTING_LIGHT); break;
-                case 7: toggleSetting(SETTING_LANGUAGE); break;
-                case 8: cycleDriverType(); break;
-                case 9: toggleSetting(SETTING_CREATE_MIP_MAP); break;
-                case 10: cycleMeshPlayerMode(); break;
-                default: return;
+                case 3:
+                    cycleResolution();
+                    break;
+                case 4:
+                    toggleSetting(SETTING_IS_FULLSCREEN);
+                    break;
+                case 5:
+                    cycleDisplayBits();
+                    break;
+                case 6:
+                    toggleSetting(SETTING_LIGHT);
+                    break;
+                case 7:
+                    toggleSetting(SETTING_LANGUAGE);
+                    break;
+                case 8:
+                    cycleDriverType();
+                    break;
+                case 9:
+                    toggleSetting(SETTING_CREATE_MIP_MAP);
+                    break;
+                case 10:
+                    cycleMeshPlayerMode();
+                    break;
+                default:
+                    return;
             }
             break;
-        default: return;
+        default:
+            return;
     }
     sound_play(SOUND_SWITCH);
     // The button must go up before it can carry out another line.

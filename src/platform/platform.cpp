@@ -157,8 +157,9 @@ bool platform_writeFile(const char* path, const void* bytes, size_t size) {
     std::string temporary = file + ".new";
     std::FILE* out = std::fopen(temporary.c_str(), "wb");
     if (!out) return errno == EACCES && writeInPlace(file, bytes, size);
-    bool written = writeAndClose(out, bytes, size) &&
-                   MoveFileExA(temporary.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    bool written =
+        writeAndClose(out, bytes, size) &&
+        MoveFileExA(temporary.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
     if (!written) std::remove(temporary.c_str());
     return written;
 }
@@ -181,8 +182,8 @@ bool platform_writeFile(const char* path, const void* bytes, size_t size) {
     }
     // The new file must take the old one's owner and rights, as if the old
     // one had been written; where it cannot, the old one is written instead.
-    bool replaceable = !exists || (fchown(descriptor, old.st_uid, old.st_gid) == 0 &&
-                                   fchmod(descriptor, old.st_mode & 07777) == 0);
+    bool replaceable =
+        !exists || (fchown(descriptor, old.st_uid, old.st_gid) == 0 && fchmod(descriptor, old.st_mode & 07777) == 0);
     std::FILE* out = fdopen(descriptor, "wb");
     if (!out) close(descriptor);
     bool written = out && writeAndClose(out, bytes, size);

@@ -30,7 +30,7 @@ static irr::scene::IAnimatedMesh* playerMeshes[4] = {nullptr, nullptr, nullptr, 
 static vector3df playerScale(1.0f, 1.0f, 1.0f);
 static vector3df hiddenScale(0.0002f, 0.0002f, 0.0002f);
 static int walkFrame = 0;
-static int shownFrame = -1;  // the frame the walk animation shows; -1 for all four, as made
+static int shownFrame = -1;      // the frame the walk animation shows; -1 for all four, as made
 static bool framesShown = true;  // false while the camera looks out from inside the character
 static int walkFrameInterval = 100;
 static irr::u32 lastFrameSwitch = 0;
@@ -135,8 +135,7 @@ void player_createNode(vector3df position, bool lighting, bool shadows, vector3d
     playerWidth = std::max(extent.X, extent.Z);
 
     irr::scene::ISceneNodeAnimator* collision = sceneManager->createCollisionResponseAnimator(
-        worldSelector, playerNodes[0], extent / 2.0f, vector3df(0, 0, 0), vector3df(0, -extent.Y / 2.0f, 0),
-        0.0005f);
+        worldSelector, playerNodes[0], extent / 2.0f, vector3df(0, 0, 0), vector3df(0, -extent.Y / 2.0f, 0), 0.0005f);
     playerNodes[0]->addAnimator(collision);
     collision->drop();
 }

@@ -157,11 +157,20 @@ static std::string escapedText(const std::string& text) {
     std::string escaped;
     for (char c : text) {
         switch (c) {
-            case '&': escaped += "&amp;"; break;
-            case '<': escaped += "&lt;"; break;
-            case '>': escaped += "&gt;"; break;
-            case '"': escaped += "&quot;"; break;
-            default: escaped += c;
+            case '&':
+                escaped += "&amp;";
+                break;
+            case '<':
+                escaped += "&lt;";
+                break;
+            case '>':
+                escaped += "&gt;";
+                break;
+            case '"':
+                escaped += "&quot;";
+                break;
+            default:
+                escaped += c;
         }
     }
     return escaped;
@@ -169,7 +178,9 @@ static std::string escapedText(const std::string& text) {
 
 void settings_writeFile() {
     std::printf("Writing settings in file %s\n", settingsFile);
-    std::string out = "<?xml version=\"1.0\"?>\r\n\t<config>\r\n\t\t<!-- This is the config file of the application -->\r\n\t\t<int \r\n";
+    std::string out =
+        "<?xml version=\"1.0\"?>\r\n\t<config>\r\n\t\t<!-- This is the config file of the application -->\r\n\t\t<int "
+        "\r\n";
     char number[400];  // room for any double in fixed notation
     for (const Setting& setting : settings) {
         if (setting.type != SETTING_INT) continue;

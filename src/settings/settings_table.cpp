@@ -9,27 +9,28 @@ static const double largestWindowSide = 16384;
 
 const SettingInfo settingsTable[] = {
     // key                    type           least  most               shipped       fallback
-    {"driverType",            SETTING_INT,    0,    7,                 "2",          false, 0},
-    {"windowSizeX",           SETTING_INT,    1,    largestWindowSide, "800",        false, 0},
-    {"windowSizeY",           SETTING_INT,    1,    largestWindowSide, "600",        false, 0},
-    {"displayBits",           SETTING_INT,    16,   32,                "32",         false, 0},
-    {"isFullscreen",          SETTING_INT,    0,    1,                 "0",          false, 0},
-    {"shadows",               SETTING_INT,    0,    1,                 "0",          false, 0},
-    {"createMipMap",          SETTING_INT,    0,    1,                 "1",          false, 0},
-    {"isRelease",             SETTING_INT,    0,    1,                 "1",          false, 0},
-    {"light",                 SETTING_INT,    0,    1,                 "0",          false, 0},
-    {"language",              SETTING_INT,    0,    1,                 "0",          false, 0},
-    {"meshPlayerMode",        SETTING_INT,    0,    2,                 "0",          false, 0},
-    {"activeCameraCollision", SETTING_INT,    0,    1,                 "1",          false, 0},
+    {"driverType", SETTING_INT, 0, 7, "2", false, 0},
+    {"windowSizeX", SETTING_INT, 1, largestWindowSide, "800", false, 0},
+    {"windowSizeY", SETTING_INT, 1, largestWindowSide, "600", false, 0},
+    {"displayBits", SETTING_INT, 16, 32, "32", false, 0},
+    {"isFullscreen", SETTING_INT, 0, 1, "0", false, 0},
+    {"shadows", SETTING_INT, 0, 1, "0", false, 0},
+    {"createMipMap", SETTING_INT, 0, 1, "1", false, 0},
+    {"isRelease", SETTING_INT, 0, 1, "1", false, 0},
+    {"light", SETTING_INT, 0, 1, "0", false, 0},
+    {"language", SETTING_INT, 0, 1, "0", false, 0},
+    {"meshPlayerMode", SETTING_INT, 0, 2, "0", false, 0},
+    {"activeCameraCollision", SETTING_INT, 0, 1, "1", false, 0},
     // Files of versions before the music lack it.
-    {"musicVolume",           SETTING_INT,    0,    100,               "60",         true,  60},
-    {"rotationSpeedX",        SETTING_DOUBLE, 0.05, 20,                "1.000000",   false, 0},
-    {"rotationSpeedY",        SETTING_DOUBLE, 0.05, 20,                "1.000000",   false, 0},
-    {"applicationTitle",      SETTING_STRING, 0,    0,                 "Ambergrove", false, 0},
+    {"musicVolume", SETTING_INT, 0, 100, "60", true, 60},
+    {"rotationSpeedX", SETTING_DOUBLE, 0.05, 20, "1.000000", false, 0},
+    {"rotationSpeedY", SETTING_DOUBLE, 0.05, 20, "1.000000", false, 0},
+    {"applicationTitle", SETTING_STRING, 0, 0, "Ambergrove", false, 0},
 };
 const int settingsTableCount = sizeof settingsTable / sizeof settingsTable[0];
 
-static_assert(sizeof settingsTable / sizeof settingsTable[0] == INT_SETTING_COUNT + DOUBLE_SETTING_COUNT + STRING_SETTING_COUNT,
+static_assert(sizeof settingsTable / sizeof settingsTable[0] ==
+                  INT_SETTING_COUNT + DOUBLE_SETTING_COUNT + STRING_SETTING_COUNT,
               "one table entry for every setting");
 
 const SettingInfo& settings_info(IntSetting setting) { return settingsTable[setting]; }

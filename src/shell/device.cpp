@@ -22,11 +22,11 @@
 
 #include <cstdio>
 #include <cstring>
-#include <vector>
 #include <ctime>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 irr::IrrlichtDevice* device = nullptr;
 irr::video::IVideoDriver* driver = nullptr;
@@ -45,23 +45,34 @@ static double lastMeasureTime = 0.0;
 
 irr::video::E_DRIVER_TYPE system_GetDriverType(int driverType) {
     switch (static_cast<unsigned>(driverType)) {
-        case 0: return irr::video::EDT_NULL;
-        case 1: return irr::video::EDT_SOFTWARE;
-        case 2: return irr::video::EDT_OPENGL;
-        case 3: return irr::video::EDT_DIRECT3D8;
-        case 4: return irr::video::EDT_DIRECT3D9;
+        case 0:
+            return irr::video::EDT_NULL;
+        case 1:
+            return irr::video::EDT_SOFTWARE;
+        case 2:
+            return irr::video::EDT_OPENGL;
+        case 3:
+            return irr::video::EDT_DIRECT3D8;
+        case 4:
+            return irr::video::EDT_DIRECT3D9;
 #ifdef _WIN32
-        case 5: return irr::video::EDT_DIRECT3D8;
-        case 6: return irr::video::EDT_DIRECT3D9;
+        case 5:
+            return irr::video::EDT_DIRECT3D8;
+        case 6:
+            return irr::video::EDT_DIRECT3D9;
 #else
         // The options screen promises OpenGL for 6 where there is no
         // Direct3D; a value that could never make a device would lock the
         // player out of the menu that set it.
-        case 5: return irr::video::EDT_OPENGL;
-        case 6: return irr::video::EDT_OPENGL;
+        case 5:
+            return irr::video::EDT_OPENGL;
+        case 6:
+            return irr::video::EDT_OPENGL;
 #endif
-        case 7: return irr::video::EDT_BURNINGSVIDEO;
-        default: system_criticalError("system_GetDriverType : unknown value");
+        case 7:
+            return irr::video::EDT_BURNINGSVIDEO;
+        default:
+            system_criticalError("system_GetDriverType : unknown value");
     }
 }
 
@@ -203,7 +214,8 @@ void system_pumpEventsWhileWaiting() {
 
 void system_drawImage(irr::video::ITexture* texture, irr::core::position2d<irr::s32> position) {
     irr::core::dimension2d<irr::u32> size = texture->getOriginalSize();
-    driver->draw2DImage(texture, position,
-                        irr::core::rect<irr::s32>(0, 0, static_cast<irr::s32>(size.Width), static_cast<irr::s32>(size.Height)),
-                        nullptr, irr::video::SColor(255, 255, 255, 255), true);
+    driver->draw2DImage(
+        texture, position,
+        irr::core::rect<irr::s32>(0, 0, static_cast<irr::s32>(size.Width), static_cast<irr::s32>(size.Height)), nullptr,
+        irr::video::SColor(255, 255, 255, 255), true);
 }

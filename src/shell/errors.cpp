@@ -54,7 +54,8 @@ void system_restart(const char* programPath) {
     std::fflush(stderr);
     platform_exec(path.c_str(), arguments);
     // Validate has written config.xml already; only the new start failed.
-    system_criticalErrorFormat("system_restart : the new settings are saved, but the game could not restart itself; "
-                               "start %s again",
-                               path.c_str());
+    system_criticalErrorFormat(
+        "system_restart : the new settings are saved, but the game could not restart itself; "
+        "start %s again",
+        path.c_str());
 }

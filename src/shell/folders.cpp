@@ -90,7 +90,9 @@ void system_chooseFolders(const std::string& installedDataFolder) {
                                    folder.string().c_str());
     seedConfigFile(folder, installedDataFolder);
     fs::current_path(installedDataFolder, error);
-    if (error) system_criticalErrorFormat("system_chooseFolders : cannot enter the data folder %s", installedDataFolder.c_str());
+    if (error)
+        system_criticalErrorFormat("system_chooseFolders : cannot enter the data folder %s",
+                                   installedDataFolder.c_str());
     launchFolder = here;
     playerFolder = folder.string() + "/";
     std::printf("Settings and saves in %s\n", folder.string().c_str());

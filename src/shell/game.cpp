@@ -31,8 +31,8 @@ static const char* const bannerText = "Ambergrove";
 // Reads config.xml through a null device: the file system and the XML
 // reader are the engine's, and the real video settings are not known yet.
 static void readSettingsWithThrowAwayDevice() {
-    device = irr::createDevice(irr::video::EDT_NULL, irr::core::dimension2d<irr::u32>(640, 480), 16, true, false,
-                               false, nullptr);
+    device = irr::createDevice(irr::video::EDT_NULL, irr::core::dimension2d<irr::u32>(640, 480), 16, true, false, false,
+                               nullptr);
     settings_readFile();
     device->drop();
     device = nullptr;
@@ -277,9 +277,14 @@ GameState system_runStateLoop() {
     for (;;) {
         if (state == GAMESTATE_RESTART) break;
         switch (state) {
-            case GAMESTATE_MENU: state = visitMenu(); break;
-            case GAMESTATE_PLAY: state = playLevel(); break;
-            default: system_criticalError("system_runStateLoop : unknown game state");
+            case GAMESTATE_MENU:
+                state = visitMenu();
+                break;
+            case GAMESTATE_PLAY:
+                state = playLevel();
+                break;
+            default:
+                system_criticalError("system_runStateLoop : unknown game state");
         }
         if (state == GAMESTATE_QUIT) break;
     }

@@ -111,10 +111,18 @@ bool MyEventReceiver::OnEvent(const irr::SEvent& event) {
         if (key < 256) keysDown[key] = event.KeyInput.PressedDown;
     } else if (event.EventType == irr::EET_MOUSE_INPUT_EVENT) {
         switch (event.MouseInput.Event) {
-            case irr::EMIE_LMOUSE_PRESSED_DOWN: mouseLeftDown = true; break;
-            case irr::EMIE_RMOUSE_PRESSED_DOWN: mouseRightDown = true; break;
-            case irr::EMIE_LMOUSE_LEFT_UP: mouseLeftDown = false; break;
-            case irr::EMIE_RMOUSE_LEFT_UP: mouseRightDown = false; break;
+            case irr::EMIE_LMOUSE_PRESSED_DOWN:
+                mouseLeftDown = true;
+                break;
+            case irr::EMIE_RMOUSE_PRESSED_DOWN:
+                mouseRightDown = true;
+                break;
+            case irr::EMIE_LMOUSE_LEFT_UP:
+                mouseLeftDown = false;
+                break;
+            case irr::EMIE_RMOUSE_LEFT_UP:
+                mouseRightDown = false;
+                break;
             case irr::EMIE_MOUSE_MOVED:
                 mouseX = event.MouseInput.X;
                 mouseY = event.MouseInput.Y;
@@ -123,7 +131,8 @@ bool MyEventReceiver::OnEvent(const irr::SEvent& event) {
                 // Only the direction counts; a zero value is taken as a step back.
                 mouseWheel += event.MouseInput.Wheel > 0 ? 1.0f : -1.0f;
                 break;
-            default: break;
+            default:
+                break;
         }
     } else if (event.EventType == irr::EET_JOYSTICK_INPUT_EVENT) {
         recordJoystick(event.JoystickEvent);

@@ -120,8 +120,10 @@ void music_cleanup() {
 void music_toggleMute() {
     musicMuted = !musicMuted;
     if (musicSource == 0 || musicTheme.empty() || playingBuffer() == 0) return;
-    if (musicMuted) alSourcePause(musicSource);
-    else alSourcePlay(musicSource);
+    if (musicMuted)
+        alSourcePause(musicSource);
+    else
+        alSourcePlay(musicSource);
 }
 
 void music_followMuteKey(bool keyDown) {

@@ -45,7 +45,8 @@ TouchOutcome rules_touch(int consequenceType, LevelCounters& counters) {
                 outcome.sound = SOUND_ALARM;
             }
             break;
-        default: outcome.knownType = false;
+        default:
+            outcome.knownType = false;
     }
     return outcome;
 }

@@ -50,7 +50,8 @@ void world_preload(irr::gui::IGUIFont* guiFont) {
     // The driver caches textures by name, so the icons the levels fetch
     // later are these colour-keyed ones.
     const char* const icons[] = {"magickey_rendered.bmp", "honey_rendered.bmp"};
-    for (const char* icon : icons) driver->makeColorKeyTexture(requireTexture(icon), irr::video::SColor(0, 255, 255, 255));
+    for (const char* icon : icons)
+        driver->makeColorKeyTexture(requireTexture(icon), irr::video::SColor(0, 255, 255, 255));
     requireTexture("light.bmp");
     say(isQuiet, "Preloading done.\n");
 }
@@ -119,7 +120,8 @@ void world_loadLevel() {
                                           irr::core::vector3df(0, 0, 0), lights, 1.5f, 300.0f, 1.0f);
 
     say(isQuiet, " Loading skybox ...\n");
-    stuff_createSkyBox(description.skybox ? description.skybox->c_str() : nullptr, lights ? "skybox/night" : "skybox/day");
+    stuff_createSkyBox(description.skybox ? description.skybox->c_str() : nullptr,
+                       lights ? "skybox/night" : "skybox/day");
 
     say(isQuiet, " Creating selector ...\n");
     world_createSelector();
@@ -183,7 +185,8 @@ static void showClosingScreen() {
                                 irr::core::rect<irr::s32>(0, 0, screenWidth, screenHeight));
         int top = screenHeight / 2 - 70;
         for (int i = 0; i < 4; ++i) {
-            irr::video::SColor colour = i == 0 ? irr::video::SColor(255, 255, 210, 90) : irr::video::SColor(255, 255, 255, 255);
+            irr::video::SColor colour =
+                i == 0 ? irr::video::SColor(255, 255, 210, 90) : irr::video::SColor(255, 255, 255, 255);
             int y = top + i * 40 + (i == 3 ? 30 : 0);
             if (textFont)
                 textFont->draw(shown[i], irr::core::rect<irr::s32>(0, y, screenWidth, y + 30), colour, true, true);

@@ -58,5 +58,5 @@ bool world_rayHits(irr::core::vector3df start, irr::core::vector3df end) {
     irr::core::triangle3df triangle;
     irr::scene::ISceneNode* hitNode = nullptr;
     return sceneManager->getSceneCollisionManager()->getCollisionPoint(irr::core::line3d<irr::f32>(start, end),
-                                                                        worldSelector, point, triangle, hitNode);
+                                                                       worldSelector, point, triangle, hitNode);
 }

@@ -21,8 +21,8 @@ bool gameCompleted = false;
 
 void world_showMessage(const wchar_t* text, irr::core::vector3df position) {
     if (!font) return;
-    irr::scene::ISceneNode* node = sceneManager->addTextSceneNode(font, text, irr::video::SColor(100, 255, 10, 10),
-                                                                  nullptr, position, -1);
+    irr::scene::ISceneNode* node =
+        sceneManager->addTextSceneNode(font, text, irr::video::SColor(100, 255, 10, 10), nullptr, position, -1);
     irr::scene::ISceneNodeAnimator* vanish = sceneManager->createDeleteAnimator(2000);
     node->addAnimator(vanish);
     vanish->drop();
@@ -76,9 +76,9 @@ static bool showTouch(int consequenceType, int artifactIndex) {
     if (outcome.showsBalloon)
         stuff_createNewBalloon(player_getPosition() + irr::core::vector3df(0, player_getHeight() + balloonSize / 2, 0));
     if (outcome.showsKeysMessage)
-        world_showMessage(worldLanguage == 1 ? L"Vous n'avez pas assez de clefs magiques"
-                                             : L"You don't have enough magic keys",
-                          player_getPosition());
+        world_showMessage(
+            worldLanguage == 1 ? L"Vous n'avez pas assez de clefs magiques" : L"You don't have enough magic keys",
+            player_getPosition());
     return true;
 }
 
@@ -117,7 +117,8 @@ bool world_play() {
     StepEnd end = rules_stepEnd(input, counters);
     keepCounters(counters);
     switch (end) {
-        case STEP_GOES_ON: return true;
+        case STEP_GOES_ON:
+            return true;
         case STEP_RESTARTS:
             // The reloaded level must not see F3 still held and restart again.
             while (input.restartHeld && keysDown[irr::KEY_F3]) {
@@ -125,8 +126,11 @@ bool world_play() {
                 device->yield();
             }
             return false;
-        case STEP_QUITS: system_quit();
-        case STEP_LEAVES_TO_MENU: backToMenu = true; return false;
+        case STEP_QUITS:
+            system_quit();
+        case STEP_LEAVES_TO_MENU:
+            backToMenu = true;
+            return false;
     }
     return true;
 }

@@ -35,9 +35,9 @@ const std::string generatedData = AMBERGROVE_DATA_DIR;
 const int atStart = 0;
 
 struct FileCase {
-    std::string file;     // path in the data folder
-    int neededAt;         // atStart or the level that needs it first
-    std::string message;  // the whole of standard error; empty: the game goes on
+    std::string file;                                   // path in the data folder
+    int neededAt;                                       // atStart or the level that needs it first
+    std::string message;                                // the whole of standard error; empty: the game goes on
     std::function<void(GameHarness&)> setUp = nullptr;  // config edits the case needs
 };
 
@@ -201,10 +201,18 @@ std::vector<FileCase> missingFileCases() {
     }
     // Artifact meshes, each at the first level that places one; the first
     // shots fly in level 3.
-    for (const auto& artifact : std::vector<std::pair<std::string, int>>{
-             {"booksign.3ds", 1}, {"honeypot.3ds", 1}, {"magickey.3ds", 1}, {"exitdoor.3ds", 1},
-             {"thornbush.3ds", 1}, {"spikeball.3ds", 2}, {"totem.3ds", 3}, {"firepit.3ds", 3},
-             {"projectile.3ds", 3}, {"spiketrap.3ds", 4}, {"puffball.3ds", 4}, {"guardedexit.3ds", 4}})
+    for (const auto& artifact : std::vector<std::pair<std::string, int>>{{"booksign.3ds", 1},
+                                                                         {"honeypot.3ds", 1},
+                                                                         {"magickey.3ds", 1},
+                                                                         {"exitdoor.3ds", 1},
+                                                                         {"thornbush.3ds", 1},
+                                                                         {"spikeball.3ds", 2},
+                                                                         {"totem.3ds", 3},
+                                                                         {"firepit.3ds", 3},
+                                                                         {"projectile.3ds", 3},
+                                                                         {"spiketrap.3ds", 4},
+                                                                         {"puffball.3ds", 4},
+                                                                         {"guardedexit.3ds", 4}})
         cases.push_back({artifact.first, artifact.second, cannotFind(artifact.first)});
     // The textures the meshes name are the engine's to load: without one
     // the surface is drawn untextured. The menu scene names every level
@@ -305,8 +313,8 @@ std::vector<DamagedFileCase> damagedFileCases() {
          {"saves.dat", 9, "CRITICAL ERROR : Can't find this file : (none) (data.xml describes no level9)\n"}},
         {"DataXmlCutInsideALevelTag",
          {"data.xml", 1,
-          "CRITICAL ERROR : unable to open (readonly) file data.xml (damaged at " + placeOf(data, data.find("<level2")) +
-              tagCutOff,
+          "CRITICAL ERROR : unable to open (readonly) file data.xml (damaged at " +
+              placeOf(data, data.find("<level2")) + tagCutOff,
           [](GameHarness& g) { cutInto(g, "data.xml", "<level2"); }}},
         {"ConfigXmlCutInsideItsFirstTag",
          {"config.xml", atStart,

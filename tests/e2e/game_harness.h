@@ -69,11 +69,11 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     bool empty() const { return width_ == 0 || height_ == 0; }
-    Pixel at(int x, int y) const;  // out-of-range reads give black
-    Image crop(Rect region) const; // clipped to the image
+    Pixel at(int x, int y) const;   // out-of-range reads give black
+    Image crop(Rect region) const;  // clipped to the image
 
     // Region checks; an empty region argument means the whole image.
-    bool isBlack(Rect region = {}) const;               // every pixel 0,0,0
+    bool isBlack(Rect region = {}) const;  // every pixel 0,0,0
     int countPixels(Pixel colour, Rect region = {}) const;
     int countPixelsNear(Pixel colour, int tolerance, Rect region = {}) const;
     int countNonBlack(Rect region = {}) const;
@@ -136,13 +136,13 @@ struct ProcessResult {
 class ChildProcess {
 public:
     struct Options {
-        std::vector<std::string> argv;       // argv[0] is the file to run (PATH is searched)
-        std::vector<std::string> environment; // full environment, "NAME=value"
-        std::string workingDirectory;        // empty: the test's own
-        std::string stdoutPath;              // empty: /dev/null
-        std::string stderrPath;              // empty: /dev/null
-        std::string stdinPath;               // empty: /dev/null; opened for reading and writing, so a FIFO never reads as ended
-        int extraFd = -1;                    // passed on unchanged (Xvfb's -displayfd)
+        std::vector<std::string> argv;         // argv[0] is the file to run (PATH is searched)
+        std::vector<std::string> environment;  // full environment, "NAME=value"
+        std::string workingDirectory;          // empty: the test's own
+        std::string stdoutPath;                // empty: /dev/null
+        std::string stderrPath;                // empty: /dev/null
+        std::string stdinPath;  // empty: /dev/null; opened for reading and writing, so a FIFO never reads as ended
+        int extraFd = -1;       // passed on unchanged (Xvfb's -displayfd)
     };
     explicit ChildProcess(const Options& options);
     ~ChildProcess();
@@ -150,10 +150,10 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     int pid() const { return pid_; }
-    bool running();                        // reaps it if it has ended
+    bool running();  // reaps it if it has ended
     bool waitForExit(double timeoutSeconds);
-    void kill();                           // SIGKILL to the whole group, then reaps
-    void stop(double graceSeconds);        // SIGTERM to the group, kill() if it lingers
+    void kill();                     // SIGKILL to the whole group, then reaps
+    void stop(double graceSeconds);  // SIGTERM to the group, kill() if it lingers
     const ProcessResult& result() const { return result_; }
 
 private:
@@ -303,8 +303,8 @@ public:
     // no window), saved as <artifactDir>/<name>.png.
     Image screenshot(const std::string& name);
     Image screenshotOfScreen(const std::string& name);  // the whole 1600x1200 screen, saved
-    Image captureWindow();  // as screenshot, without a file
-    Image captureScreen();  // as screenshotOfScreen, without a file
+    Image captureWindow();                              // as screenshot, without a file
+    Image captureScreen();                              // as screenshotOfScreen, without a file
 
     // --- Sound ---
     std::string soundPath() const;

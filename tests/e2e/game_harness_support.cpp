@@ -40,9 +40,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 std::string readWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -207,15 +205,17 @@ Image Image::load(const std::string& path) {
     if (maxval != 255 || width <= 0 || height <= 0) return {};
     size_t size = static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
     if (bytes.size() < pos + size) return {};
-    return Image(width, height, std::vector<uint8_t>(bytes.begin() + static_cast<long>(pos),
-                                                     bytes.begin() + static_cast<long>(pos + size)));
+    return Image(
+        width, height,
+        std::vector<uint8_t>(bytes.begin() + static_cast<long>(pos), bytes.begin() + static_cast<long>(pos + size)));
 }
 
 // ---------------------------------------------------------------- Sound
 
 namespace {
 uint32_t le32(const std::string& b, size_t at) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
+    return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
            static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16 |
            static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
 }
@@ -282,9 +282,7 @@ uint64_t SoundCapture::frameCount() const {
     return channels_ > 0 ? samples_.size() / static_cast<size_t>(channels_) : 0;
 }
 
-double SoundCapture::seconds() const {
-    return sampleRate_ > 0 ? static_cast<double>(frameCount()) / sampleRate_ : 0.0;
-}
+double SoundCapture::seconds() const { return sampleRate_ > 0 ? static_cast<double>(frameCount()) / sampleRate_ : 0.0; }
 
 int64_t SoundCapture::firstSoundFrom(uint64_t frame, double threshold) const {
     for (uint64_t f = frame; f < frameCount(); ++f)
@@ -299,7 +297,9 @@ bool SoundCapture::hasSoundBetween(uint64_t firstFrame, uint64_t endFrame, doubl
     return found >= 0 && static_cast<uint64_t>(found) < endFrame;
 }
 
-bool SoundCapture::hasSoundAfter(uint64_t frame, double threshold) const { return firstSoundFrom(frame, threshold) >= 0; }
+bool SoundCapture::hasSoundAfter(uint64_t frame, double threshold) const {
+    return firstSoundFrom(frame, threshold) >= 0;
+}
 
 bool SoundCapture::hasSound(double threshold) const { return hasSoundAfter(0, threshold); }
 
@@ -465,8 +465,8 @@ bool VirtualDisplay::start(double timeoutSeconds) {
 
     failure_.clear();
     ChildProcess::Options options;
-    options.argv = {serverProgram_, "-displayfd", std::to_string(fds[1]), "-screen", "0", "1600x1200x24",
-                    "-nolisten", "tcp", "-noreset"};
+    options.argv = {serverProgram_, "-displayfd", std::to_string(fds[1]), "-screen", "0", "1600x1200x24", "-nolisten",
+                    "tcp",          "-noreset"};
     options.argv.insert(options.argv.end(), extraArguments_.begin(), extraArguments_.end());
     options.environment = environmentWith({});
     options.stderrPath = logPath_;
@@ -594,8 +594,8 @@ std::string GameHarness::int32Bytes(const std::vector<int32_t>& values) {
 namespace {
 
 struct Line {
-    size_t start;  // offset of the first byte
-    size_t end;    // offset after the line end
+    size_t start;      // offset of the first byte
+    size_t end;        // offset after the line end
     std::string text;  // without the line end
 };
 
@@ -734,8 +734,10 @@ std::vector<std::string> GameHarness::gameEnvironment(const LaunchOptions& optio
     std::vector<std::pair<std::string, std::string>> set = {{"DISPLAY", display_.name()}, {"ALSOFT_CONF", conf}};
     std::vector<std::string> remove = {"ALSOFT_DRIVERS"};
     if (options.sound == SoundSetup::Capture) {
-        writeWholeFile(conf, "[general]\ndrivers=wave\nchannels=mono\nsample-type=int16\nfrequency=22050\n\n"
-                             "[wave]\nfile=" + soundPath() + "\n");
+        writeWholeFile(conf,
+                       "[general]\ndrivers=wave\nchannels=mono\nsample-type=int16\nfrequency=22050\n\n"
+                       "[wave]\nfile=" +
+                           soundPath() + "\n");
     } else {
         // The wave writer with no file to write to cannot open a device, as
         // a machine without a sound card cannot.

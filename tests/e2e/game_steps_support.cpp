@@ -51,7 +51,8 @@ static int occurrences(const std::string& text, const std::string& part) {
     game.moveMouse(window.width / 2, window.height / 2);
     bool loading = GameHarness::waitUntil([&] { return occurrences(game.standardOutput(), line) > before; }, 20.0, 50);
     if (!loading)
-        return ::testing::AssertionFailure() << "level " << level << " did not start; output:\n" << game.standardOutput();
+        return ::testing::AssertionFailure() << "level " << level << " did not start; output:\n"
+                                             << game.standardOutput();
     return ::testing::AssertionSuccess();
 }
 
@@ -76,10 +77,12 @@ static int levelLoadingsFinished(const std::string& output) {
 }
 
 ::testing::AssertionResult waitForLevelLoaded(GameHarness& game, int times, double timeoutSeconds) {
-    if (GameHarness::waitUntil([&] { return levelLoadingsFinished(game.standardOutput()) >= times; }, timeoutSeconds, 100))
+    if (GameHarness::waitUntil([&] { return levelLoadingsFinished(game.standardOutput()) >= times; }, timeoutSeconds,
+                               100))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "level loading not finished " << times << " time(s); output:\n"
-                                         << game.standardOutput() << "\nerrors:\n" << game.standardError();
+                                         << game.standardOutput() << "\nerrors:\n"
+                                         << game.standardError();
 }
 
 std::vector<std::string> linesStartingWith(const std::string& text, const std::string& prefix) {

@@ -14,10 +14,10 @@ namespace {
 
 struct FakeServer {
     const char* name;
-    const char* script;    // shell commands run in place of Xvfb, its arguments in "$@"
-    bool comesUp;          // start() must succeed
-    const char* said;      // a text failure() must hold when it does not
-    double mostSeconds;    // start() must return within this
+    const char* script;  // shell commands run in place of Xvfb, its arguments in "$@"
+    bool comesUp;        // start() must succeed
+    const char* said;    // a text failure() must hold when it does not
+    double mostSeconds;  // start() must return within this
 };
 
 // A shared CI machine starts a server in well over ten seconds; a server

@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 using e2e::GameHarness;
 using e2e::Image;
 using e2e::LaunchOptions;
-using e2e::Rect;
 using e2e::quitWithU;
+using e2e::Rect;
 using e2e::runTool;
 using e2e::startToTitleScreen;
 using e2e::useWindowedSize;
@@ -118,9 +118,9 @@ TEST(DebianPackage, BuildsAndHoldsTheProgramItsDataTheDesktopEntryAndIcons) {
     GameHarness game;
     std::string out = besideData(game, "package");
     std::string log;
-    ASSERT_TRUE(runTool({CPACK_BINARY, "-G", "DEB", "--config", std::string(AMBERGROVE_BUILD_DIR) + "/CPackConfig.cmake",
-                         "-B", out},
-                        e2e::environmentWith({}), 500.0, &log))
+    ASSERT_TRUE(runTool(
+        {CPACK_BINARY, "-G", "DEB", "--config", std::string(AMBERGROVE_BUILD_DIR) + "/CPackConfig.cmake", "-B", out},
+        e2e::environmentWith({}), 500.0, &log))
         << log;
     std::string deb;
     for (const auto& entry : fs::directory_iterator(out))
@@ -130,10 +130,10 @@ TEST(DebianPackage, BuildsAndHoldsTheProgramItsDataTheDesktopEntryAndIcons) {
     std::string listing;
     ASSERT_TRUE(runTool({"dpkg-deb", "--contents", deb}, e2e::environmentWith({}), 30.0, &listing));
     std::ofstream(game.artifactDir() + "/package-contents.txt") << listing;
-    for (const char* file : {"./usr/bin/ambergrove", "./usr/share/ambergrove/data.xml", "./usr/share/ambergrove/config.xml",
-                             "./usr/share/ambergrove/fontcourier.bmp", "./usr/share/ambergrove/music/menu.wav",
-                             "./usr/share/applications/ambergrove.desktop",
-                             "./usr/share/icons/hicolor/128x128/apps/ambergrove.png"})
+    for (const char* file :
+         {"./usr/bin/ambergrove", "./usr/share/ambergrove/data.xml", "./usr/share/ambergrove/config.xml",
+          "./usr/share/ambergrove/fontcourier.bmp", "./usr/share/ambergrove/music/menu.wav",
+          "./usr/share/applications/ambergrove.desktop", "./usr/share/icons/hicolor/128x128/apps/ambergrove.png"})
         EXPECT_NE(std::string::npos, listing.find(std::string(file) + "\n")) << file;
     for (const char* absent : {"saves.dat", ".complete", "share/ambergrove/icons"})
         EXPECT_EQ(std::string::npos, listing.find(absent)) << absent;

@@ -17,12 +17,12 @@
 using e2e::GameHarness;
 using e2e::Image;
 using e2e::LaunchOptions;
-using e2e::Pixel;
-using e2e::Rect;
-using e2e::SoundCapture;
 using e2e::linesStartingWith;
+using e2e::Pixel;
 using e2e::pressAndSettle;
 using e2e::quitWithU;
+using e2e::Rect;
+using e2e::SoundCapture;
 using e2e::startToTitleScreen;
 using e2e::useWindowedSize;
 
@@ -87,9 +87,12 @@ std::string configAsWritten(const std::string& original, const std::map<std::str
         size_t start = line.find_first_not_of(" \t");
         if (start == std::string::npos) continue;
         std::string text = line.substr(start);
-        if (text.rfind("<int", 0) == 0) group = 0;
-        else if (text.rfind("<double", 0) == 0) group = 1;
-        else if (text.rfind("<string", 0) == 0) group = 2;
+        if (text.rfind("<int", 0) == 0)
+            group = 0;
+        else if (text.rfind("<double", 0) == 0)
+            group = 1;
+        else if (text.rfind("<string", 0) == 0)
+            group = 2;
         size_t equals = text.find("=\"");
         if (group < 0 || equals == std::string::npos || text[0] == '<') continue;
         std::string key = text.substr(0, equals);
@@ -102,7 +105,9 @@ std::string configAsWritten(const std::string& original, const std::map<std::str
         }
         groups[group].push_back({key, value});
     }
-    std::string out = "<?xml version=\"1.0\"?>\r\n\t<config>\r\n\t\t<!-- This is the config file of the application -->\r\n\t\t<int \r\n";
+    std::string out =
+        "<?xml version=\"1.0\"?>\r\n\t<config>\r\n\t\t<!-- This is the config file of the application -->\r\n\t\t<int "
+        "\r\n";
     for (const auto& [key, value] : groups[0]) out += "\t\t\t" + key + "=\"" + value + "\"\r\n";
     out += "\t\t/>\r\n\t<double\r\n";
     for (const auto& [key, value] : groups[1]) out += "\t\t\t" + key + "=\"" + value + "\"\r\n";
@@ -231,7 +236,8 @@ TEST(Options, ResolutionThenValidateRewritesConfigAndRestartsInTheNewSize) {
     EXPECT_EQ(768, window.height);
     game.screenshot("title-after-restart-1024x768");
 
-    EXPECT_EQ(configAsWritten(original, {{"windowSizeX", "1024"}, {"windowSizeY", "768"}}), game.readFile("config.xml"));
+    EXPECT_EQ(configAsWritten(original, {{"windowSizeX", "1024"}, {"windowSizeY", "768"}}),
+              game.readFile("config.xml"));
     ASSERT_TRUE(quitWithU(game));
     EXPECT_EQ(0, game.exitStatus());
     EXPECT_EQ("", game.standardError());
@@ -270,7 +276,9 @@ TEST_P(OptionsCancel, ThrowsTheChangesAwaySoValidateWritesTheFileUnchanged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ByKeyOrLine, OptionsCancel, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& tested) { return tested.param ? "CKey" : "CancelLine"; });
+                         [](const ::testing::TestParamInfo<bool>& tested) {
+                             return tested.param ? "CKey" : "CancelLine";
+                         });
 
 // ------------------------------------------------------------ level list
 
@@ -386,8 +394,9 @@ TEST(MenuSky, LightOneTakesTheNightSkyAndZeroTheDaySky) {
         Image shot = game.screenshot(light ? "title-night" : "title-day");
         Pixel left = shot.meanColour(Rect{0, 0, 100, 100});
         Pixel right = shot.meanColour(Rect{windowWidth - 100, 0, 100, 100});
-        corners[light] = Pixel{static_cast<uint8_t>((left.r + right.r) / 2), static_cast<uint8_t>((left.g + right.g) / 2),
-                               static_cast<uint8_t>((left.b + right.b) / 2)};
+        corners[light] =
+            Pixel{static_cast<uint8_t>((left.r + right.r) / 2), static_cast<uint8_t>((left.g + right.g) / 2),
+                  static_cast<uint8_t>((left.b + right.b) / 2)};
         ASSERT_TRUE(quitWithU(game));
         EXPECT_EQ(0, game.exitStatus());
         EXPECT_EQ("", game.standardError());
@@ -407,7 +416,8 @@ TEST(MenuSky, LightOneTakesTheNightSkyAndZeroTheDaySky) {
 // ------------------------------------------------------------ missing files
 
 TEST(MenuFiles, AMissingMenuFileStopsTheStartWithItsName) {
-    for (const char* file : {"title.bmp", "textback.bmp", "textback2.bmp", "honeysmall.bmp", "mouse.bmp", "mainmenu.3ds"}) {
+    for (const char* file :
+         {"title.bmp", "textback.bmp", "textback2.bmp", "honeysmall.bmp", "mouse.bmp", "mainmenu.3ds"}) {
         SCOPED_TRACE(file);
         GameHarness game;
         game.removeFile(file);

@@ -13,15 +13,15 @@
 
 using e2e::GameHarness;
 using e2e::LaunchOptions;
-using e2e::SoundCapture;
-using e2e::SoundSetup;
-using e2e::ThemeMatch;
 using e2e::linesStartingWith;
 using e2e::matchTheme;
 using e2e::pressAndSettle;
 using e2e::quitWithU;
 using e2e::readTheme;
+using e2e::SoundCapture;
+using e2e::SoundSetup;
 using e2e::startToTitleScreen;
+using e2e::ThemeMatch;
 using e2e::useWindowedSize;
 
 namespace {
@@ -223,8 +223,10 @@ TEST(Music, VolumeZeroIsSilentWhileTheEffectsStillSound) {
 double menuLevelWith(const std::string& volume) {
     GameHarness game("Music.AFileWithoutTheVolumePlaysAtSixty." + (volume.empty() ? std::string("none") : volume));
     useWindowedSize(game);
-    if (volume.empty()) EXPECT_TRUE(game.removeConfigKey("musicVolume"));
-    else EXPECT_TRUE(game.setConfigValue("musicVolume", volume));
+    if (volume.empty())
+        EXPECT_TRUE(game.removeConfigKey("musicVolume"));
+    else
+        EXPECT_TRUE(game.setConfigValue("musicVolume", volume));
     EXPECT_TRUE(startToTitleScreen(game));
     uint64_t mark = listen(game, 1200);
     ThemeMatch heard = heardAfter(game, mark, readTheme(game, "music/menu.wav"));

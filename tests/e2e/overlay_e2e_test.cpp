@@ -53,12 +53,12 @@ void prepareLevel(GameHarness& game, const std::string& content, const std::stri
     mk::write3ds(stone.toScene("stone"), game.path("stone.3ds"));
     auto level = [&](int n, const std::string& inside) {
         std::string name = "level" + std::to_string(n);
-        return "<" + name + " meshFile=\"floor.3ds\" skybox=\"sunny\" textBook=\"" + bookText +
-               "\" textBookFrench=\"" + bookText + "\" playerInitialY=\"" + std::to_string(int(ground) + 20) +
-               "\" waterSize=\"0\">\n" + inside + "</" + name + ">\n";
+        return "<" + name + " meshFile=\"floor.3ds\" skybox=\"sunny\" textBook=\"" + bookText + "\" textBookFrench=\"" +
+               bookText + "\" playerInitialY=\"" + std::to_string(int(ground) + 20) + "\" waterSize=\"0\">\n" + inside +
+               "</" + name + ">\n";
     };
-    game.writeFile("data.xml", "<?xml version=\"1.0\"?>\n<levels>\n" + level(1, "") + level(2, content) +
-                                   level(3, "") + "</levels>\n");
+    game.writeFile("data.xml", "<?xml version=\"1.0\"?>\n<levels>\n" + level(1, "") + level(2, content) + level(3, "") +
+                                   "</levels>\n");
     game.writeFile("saves.dat", GameHarness::int32Bytes({3, lives}));
 }
 
@@ -145,8 +145,10 @@ std::vector<SeenLine> seenLines(const std::vector<std::vector<bool>>& ink) {
                 ++gap;
                 continue;
             }
-            if (line.left < 0) line.left = x;
-            else line.widestGap = std::max(line.widestGap, gap);
+            if (line.left < 0)
+                line.left = x;
+            else
+                line.widestGap = std::max(line.widestGap, gap);
             line.right = x;
             gap = 0;
         }
@@ -169,7 +171,8 @@ int capitalsPerLine(GameHarness& game) {
     for (int y = 0; y < font.height(); ++y)
         for (int x = 0; x < font.width(); ++x) {
             if (y == 0 && x == 1) continue;  // the closing colour's sample, not a marker
-            if (font.at(x, y) == opens) lefts.push_back(x);
+            if (font.at(x, y) == opens)
+                lefts.push_back(x);
             else if (font.at(x, y) == closes && widths.size() < lefts.size())
                 widths.push_back(x - lefts[widths.size()]);
         }
@@ -201,9 +204,12 @@ TEST(BookBalloon, CapitalsStandTenPixelsTallOnEveryLineAtTheDefaultCamera) {
     int afterLoading = -1;
     for (int i = 0; i < 200 && afterLoading < 40; ++i, GameHarness::sleepMs(175)) {
         shots.push_back(game.captureWindow().crop(middle));
-        if (afterLoading >= 0) ++afterLoading;
-        else if (e2e::waitForLevelLoaded(game, 1, 0.0)) afterLoading = 0;
-        else if (shots.size() > 25) shots.erase(shots.begin());
+        if (afterLoading >= 0)
+            ++afterLoading;
+        else if (e2e::waitForLevelLoaded(game, 1, 0.0))
+            afterLoading = 0;
+        else if (shots.size() > 25)
+            shots.erase(shots.begin());
     }
     ASSERT_GE(afterLoading, 40) << "the level did not load";
     // Each shot is compared with the last shot of the same view: the pair
@@ -228,8 +234,8 @@ TEST(BookBalloon, CapitalsStandTenPixelsTallOnEveryLineAtTheDefaultCamera) {
     ASSERT_EQ(lines.size(), 3u) << "the text fills three lines";
     for (size_t i = 0; i < lines.size(); ++i) {
         const SeenLine& line = lines[i];
-        SCOPED_TRACE("line " + std::to_string(i + 1) + ": window rows " + std::to_string(middle.y + line.top) +
-                     " to " + std::to_string(middle.y + line.top + line.height - 1) + ", columns " +
+        SCOPED_TRACE("line " + std::to_string(i + 1) + ": window rows " + std::to_string(middle.y + line.top) + " to " +
+                     std::to_string(middle.y + line.top + line.height - 1) + ", columns " +
                      std::to_string(middle.x + line.left) + " to " + std::to_string(middle.x + line.right));
         EXPECT_GE(line.height, 10) << "capitals at least ten pixels tall";
         EXPECT_LE(line.height, 30);
@@ -275,10 +281,10 @@ int iconBottomShown(const Image& shot, const Image& icon, int left, int top) {
 // tenth of the view.
 TEST(HudBand, TwoRowsOfIconsStayWithinTheTopSixtyPixels) {
     GameHarness game;
-    prepareLevel(game,
-                 artifact("magickey.3ds", 900, ground + 30, 900, 4, 1) +
-                     artifact("magickey.3ds", -900, ground + 30, 900, 4, 1),
-                 "", 5);
+    prepareLevel(
+        game,
+        artifact("magickey.3ds", 900, ground + 30, 900, 4, 1) + artifact("magickey.3ds", -900, ground + 30, 900, 4, 1),
+        "", 5);
     ASSERT_TRUE(e2e::startLevel(game, 2));
     ASSERT_TRUE(e2e::waitForLevelLoaded(game));
     GameHarness::sleepMs(1300);

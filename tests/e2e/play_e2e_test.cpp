@@ -23,14 +23,13 @@
 using e2e::GameHarness;
 using e2e::Image;
 using e2e::Pixel;
-using e2e::Rect;
 using e2e::quitWithU;
+using e2e::Rect;
 using e2e::startLevel;
 using e2e::useWindowedSize;
 using e2e::waitForLevelLoaded;
 
 namespace mk = contentgen::meshkit;
-
 
 namespace {
 
@@ -67,12 +66,13 @@ std::string number(float value) {
 }
 
 // One still artifact.
-std::string artifact(const std::string& mesh, float x, float y, float z, int consequenceType, int destroyIfCollision = 1,
-                     int projectilesType = 0) {
+std::string artifact(const std::string& mesh, float x, float y, float z, int consequenceType,
+                     int destroyIfCollision = 1, int projectilesType = 0) {
     std::string at;
     for (int point = 1; point <= 3; ++point) {
         std::string n = std::to_string(point);
-        at += " posX" + n + "=\"" + number(x) + "\" posY" + n + "=\"" + number(y) + "\" posZ" + n + "=\"" + number(z) + "\"";
+        at += " posX" + n + "=\"" + number(x) + "\" posY" + n + "=\"" + number(y) + "\" posZ" + n + "=\"" + number(z) +
+              "\"";
     }
     return "<artifact artifactMeshFile=\"" + mesh + "\"" + at + " destroyIfCollision=\"" +
            std::to_string(destroyIfCollision) + "\" consequenceType=\"" + std::to_string(consequenceType) +
@@ -85,7 +85,7 @@ std::string light(float x, float y, float z, float intensity) {
 }
 
 struct LevelSpec {
-    std::string content;             // artifact and light elements
+    std::string content;  // artifact and light elements
     std::string world = "arena.3ds";
     float startY = ground + 20;
     int waterSize = 0;
@@ -290,8 +290,9 @@ TEST_P(TouchAhead, AppliesItsConsequenceWithASoundAndTheHudFollows) {
     GameHarness game;
     prepare(game, 5);
     LevelSpec level;
-    level.content = artifact("magickey.3ds", 900, ground + 30, 900, 4) +
-                    artifact(touch.mesh, 0, ground + touch.height, -450, touch.consequenceType, touch.destroyIfCollision);
+    level.content =
+        artifact("magickey.3ds", 900, ground + 30, 900, 4) +
+        artifact(touch.mesh, 0, ground + touch.height, -450, touch.consequenceType, touch.destroyIfCollision);
     writeLevels(game, aroundLevelTwo(level));
     ASSERT_TRUE(startLevel(game, 2));
     ASSERT_TRUE(waitForLevelLoaded(game));
@@ -399,7 +400,8 @@ TEST(LevelEnd, TheLastLevelEndsOnTheClosingMessageThenTheMenu) {
     // The closing message: golden first line, white lines under it.
     Pixel gold{255, 210, 90};
     Rect middle{0, windowHeight / 2 - 90, windowWidth, 200};
-    ASSERT_TRUE(GameHarness::waitUntil([&] { return game.captureWindow().countPixelsNear(gold, 20, middle) > 30; }, 8.0))
+    ASSERT_TRUE(
+        GameHarness::waitUntil([&] { return game.captureWindow().countPixelsNear(gold, 20, middle) > 30; }, 8.0))
         << "no closing message";
     Image closing = game.screenshot("closing");
     EXPECT_GT(closing.countPixels(white, middle), 100);
@@ -501,16 +503,17 @@ INSTANTIATE_TEST_SUITE_P(
                     nullptr},
         // F3 after a honey: the level starts again with the lives it had
         // before the honey (and its honey back), once only.
-        RestartCase{"F3AfterAHoney", 5,
-                    [](GameHarness&, LevelSpec& level) { level.content = artifact("honeypot.3ds", 0, ground + 25, 0, 1); },
-                    [](GameHarness& game) {
-                        EXPECT_TRUE(waitForLives(game, 6));
-                        // Shorter than the X server's key repeat delay.
-                        game.holdKey("F3", 300);
-                        ASSERT_TRUE(waitForLevelLoaded(game, 2));
-                        GameHarness::sleepMs(1000);
-                        EXPECT_EQ(2, occurrences(game.standardOutput(), "Loading level 2")) << "F3 restarts once";
-                    }}),
+        RestartCase{
+            "F3AfterAHoney", 5,
+            [](GameHarness&, LevelSpec& level) { level.content = artifact("honeypot.3ds", 0, ground + 25, 0, 1); },
+            [](GameHarness& game) {
+                EXPECT_TRUE(waitForLives(game, 6));
+                // Shorter than the X server's key repeat delay.
+                game.holdKey("F3", 300);
+                ASSERT_TRUE(waitForLevelLoaded(game, 2));
+                GameHarness::sleepMs(1000);
+                EXPECT_EQ(2, occurrences(game.standardOutput(), "Loading level 2")) << "F3 restarts once";
+            }}),
     [](const ::testing::TestParamInfo<RestartCase>& tested) { return std::string(tested.param.name); });
 
 // A level whose start restarts it at once is still seen, and the window,
@@ -607,8 +610,9 @@ TEST(Water, GoingUnderPlaysTheWaterSoundAndTintsTheScreen) {
     // The camera stays level with the head, behind it.
     game.setConfigValue("activeCameraCollision", "0");
     // A ledge over a pool: its bottom lies 300 units under the water.
-    writeWorld(game, "pool.3ds",
-               {Block{{-1200, ground - 20, -150}, {1200, ground, 1000}}, Block{{-1200, -320, -1600}, {1200, -300, -150}}});
+    writeWorld(
+        game, "pool.3ds",
+        {Block{{-1200, ground - 20, -150}, {1200, ground, 1000}}, Block{{-1200, -320, -1600}, {1200, -300, -150}}});
     LevelSpec level;
     level.world = "pool.3ds";
     level.waterSize = 1000;
@@ -683,7 +687,8 @@ TEST(Moving, AWallStopsThePlayer) {
     writeWorld(game, "walled.3ds", {floorBlock(), Block{{-1200, ground, -340}, {1200, ground + 300, -300}}});
     LevelSpec level;
     level.world = "walled.3ds";
-    level.content = artifact("honeypot.3ds", 0, ground + 25, -150, 1) + artifact("honeypot.3ds", 0, ground + 25, -460, 1);
+    level.content =
+        artifact("honeypot.3ds", 0, ground + 25, -150, 1) + artifact("honeypot.3ds", 0, ground + 25, -460, 1);
     writeLevels(game, aroundLevelTwo(level));
     ASSERT_TRUE(startLevel(game, 2));
     ASSERT_TRUE(waitForLevelLoaded(game));

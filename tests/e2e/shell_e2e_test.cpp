@@ -15,12 +15,12 @@
 using e2e::GameHarness;
 using e2e::Image;
 using e2e::LaunchOptions;
+using e2e::linesStartingWith;
 using e2e::Pixel;
+using e2e::quitWithU;
 using e2e::Rect;
 using e2e::SoundCapture;
 using e2e::SoundSetup;
-using e2e::linesStartingWith;
-using e2e::quitWithU;
 using e2e::startToTitleScreen;
 using e2e::useWindowedSize;
 

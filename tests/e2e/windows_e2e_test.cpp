@@ -20,13 +20,13 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using e2e::chooseLevel;
 using e2e::GameHarness;
 using e2e::Image;
 using e2e::LaunchOptions;
 using e2e::Pixel;
-using e2e::Rect;
-using e2e::chooseLevel;
 using e2e::quitWithU;
+using e2e::Rect;
 using e2e::useWindowedSize;
 using e2e::waitForLevelLoaded;
 
@@ -83,10 +83,10 @@ std::string WinePrefix::folder;
 
 const ::testing::Environment* const winePrefix = ::testing::AddGlobalTestEnvironment(new WinePrefix);
 
-#define REQUIRE_WINDOWS_BUILD()                                                                       \
-    do {                                                                                              \
-        if (!windowsBuildPresent()) GTEST_SKIP() << "no Windows build at " << program;                \
-        ASSERT_FALSE(WinePrefix::folder.empty()) << "no Wine prefix";                                 \
+#define REQUIRE_WINDOWS_BUILD()                                                        \
+    do {                                                                               \
+        if (!windowsBuildPresent()) GTEST_SKIP() << "no Windows build at " << program; \
+        ASSERT_FALSE(WinePrefix::folder.empty()) << "no Wine prefix";                  \
     } while (0)
 
 // The Windows game in the case's data folder (or another), through Wine.

@@ -35,7 +35,8 @@ void enterWorkingFolder(const char* dataDir) {
     static bool entered = false;
     if (entered) return;
     entered = true;
-    std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm/ambergrove-fuzz-XXXXXX" : "/tmp/ambergrove-fuzz-XXXXXX";
+    std::string pattern =
+        access("/dev/shm", W_OK) == 0 ? "/dev/shm/ambergrove-fuzz-XXXXXX" : "/tmp/ambergrove-fuzz-XXXXXX";
     if (!mkdtemp(&pattern[0]) || chdir(pattern.c_str()) != 0) {
         std::perror("fuzz: working folder");
         std::abort();

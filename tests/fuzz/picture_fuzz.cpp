@@ -20,8 +20,8 @@ struct Name {
 };
 
 const Name names[] = {
-    {"p.bmp", "p.bmp"}, {"p.BMP", "p.BMP"}, {"p.jpg", "p.jpg"},   {"p.JPEG", "p.JPEG"},
-    {"p.tga", "p.tga"}, {"p.png", "p.png"}, {"p.pcx", "p.pcx"},   {"p.psd", "p.psd"},
+    {"p.bmp", "p.bmp"}, {"p.BMP", "p.BMP"},     {"p.jpg", "p.jpg"}, {"p.JPEG", "p.JPEG"},
+    {"p.tga", "p.tga"}, {"p.png", "p.png"},     {"p.pcx", "p.pcx"}, {"p.psd", "p.psd"},
     {"p", "p"},         {"p.bmp.x", "p.bmp.x"}, {"t.tga", "l.bmp"},
 };
 const size_t nameCount = sizeof names / sizeof names[0];

@@ -82,8 +82,8 @@ TEST_F(ArtifactTest, CreationGivesAStaticMeshNodeAtP1WithItsWidthMaterialAndAnim
         settings_setIntValue("light", light);
         timer->setTime(4321);
         Artifact* artifact = new Artifact();
-        ASSERT_EQ(artifact_create("box.3ds", artifact, vector3df(1, 2, 3), false, vector3df(0, 0, 0), vector3df(4, 5, 6),
-                                  vector3df(7, 8, 9), true, 5, true, true, 2, 1.0),
+        ASSERT_EQ(artifact_create("box.3ds", artifact, vector3df(1, 2, 3), false, vector3df(0, 0, 0),
+                                  vector3df(4, 5, 6), vector3df(7, 8, 9), true, 5, true, true, 2, 1.0),
                   artifact);
         artifact_append(artifact);
         ASSERT_NE(artifact->node, nullptr);
@@ -105,9 +105,10 @@ TEST_F(ArtifactTest, CreationGivesAStaticMeshNodeAtP1WithItsWidthMaterialAndAnim
             EXPECT_EQ(artifact->node->getMaterial(m).MaterialType, irr::video::EMT_TRANSPARENT_ADD_COLOR);
         }
         std::vector<irr::scene::ESCENE_NODE_ANIMATOR_TYPE> kinds;
-        for (irr::scene::ISceneNodeAnimator* animator : artifact->node->getAnimators()) kinds.push_back(animator->getType());
+        for (irr::scene::ISceneNodeAnimator* animator : artifact->node->getAnimators())
+            kinds.push_back(animator->getType());
         EXPECT_EQ(kinds, (std::vector<irr::scene::ESCENE_NODE_ANIMATOR_TYPE>{irr::scene::ESNAT_FOLLOW_SPLINE,
-                                                                           irr::scene::ESNAT_ROTATION}));
+                                                                             irr::scene::ESNAT_ROTATION}));
     }
 }
 
@@ -182,8 +183,8 @@ TEST_F(ArtifactTest, OneTouchPerApproach) {
     const struct {
         vector3df player;
         bool reported;
-    } steps[] = {{outside, false}, {inside, true},   {inside, false},  {vector3df(-10, 5, 0), false},
-                 {outside, false}, {outside, false}, {inside, true},   {inside, false}};
+    } steps[] = {{outside, false}, {inside, true},   {inside, false}, {vector3df(-10, 5, 0), false},
+                 {outside, false}, {outside, false}, {inside, true},  {inside, false}};
     irr::u32 t = 100;
     for (const auto& step : steps) {
         EXPECT_EQ(frame(t, step.player).size(), step.reported ? 1u : 0u) << t;
@@ -307,7 +308,7 @@ TEST_F(ArtifactTest, ProjectileIsDangerousForOneSecondThenShrinksForTheNext) {
         bool dying;
         float scale;  // -1: removed
     };
-    const Step steps[] = {{1500, false, 1}, {2001, false, 1}, {2002, true, 1},   {2502, true, 0.5f},
+    const Step steps[] = {{1500, false, 1}, {2001, false, 1}, {2002, true, 1}, {2502, true, 0.5f},
                           {3002, true, 0},  {3003, true, -1}, {9000, true, -1}};
     for (const Step& step : steps) {
         SCOPED_TRACE(step.t);
@@ -401,15 +402,16 @@ TEST_F(ArtifactTest, FatalMessages) {
     };
     for (const Case& c : cases) {
         Artifact artifact{};
-        EXPECT_EXIT(artifact_create(c.file, &artifact, vector3df(0, 0, 0), false, vector3df(0, 0, 0), vector3df(0, 0, 0),
-                                    vector3df(0, 0, 0), false, 1, true, false, 0, 1.0),
+        EXPECT_EXIT(artifact_create(c.file, &artifact, vector3df(0, 0, 0), false, vector3df(0, 0, 0),
+                                    vector3df(0, 0, 0), vector3df(0, 0, 0), false, 1, true, false, 0, 1.0),
                     ExitedWithCode(1), testing::Eq(c.message));
     }
 
     // A shooter whose projectile mesh has gone stops the game at its shot.
     placeAt(vector3df(0, 0, 0), false, 2);
     std::remove("projectile.3ds");
-    EXPECT_EXIT(frame(1001, far), ExitedWithCode(1), testing::Eq("CRITICAL ERROR : Can't find this file : projectile.3ds\n"));
+    EXPECT_EXIT(frame(1001, far), ExitedWithCode(1),
+                testing::Eq("CRITICAL ERROR : Can't find this file : projectile.3ds\n"));
 }
 
 }  // namespace

@@ -35,7 +35,10 @@ public:
     static const u32 guardBytes = 64;
 
     MemoryTexture(u32 width, u32 height, video::ECOLOR_FORMAT pixelFormat, u32 rowGap = 12)
-        : ITexture("memory"), size(width, height), originalSize(width, height), format(pixelFormat),
+        : ITexture("memory"),
+          size(width, height),
+          originalSize(width, height),
+          format(pixelFormat),
           bytesPerPixel(video::IImage::getBitsPerPixelFromFormat(pixelFormat) / 8),
           pitch(width * bytesPerPixel + rowGap),
           memory(2 * guardBytes + size_t(pitch) * height, canary) {
@@ -102,12 +105,18 @@ bool isWhite(video::SColor colour) {
 
 video::SColor pictureColour(char c) {
     switch (c) {
-        case 'T': return topLeftMarker;
-        case 'L': return lowerRightMarker;
-        case '.': return background;
-        case '#': return ink;
-        case 't': return transparentBackground;
-        case 'W': return white;
+        case 'T':
+            return topLeftMarker;
+        case 'L':
+            return lowerRightMarker;
+        case '.':
+            return background;
+        case '#':
+            return ink;
+        case 't':
+            return transparentBackground;
+        case 'W':
+            return white;
     }
     ADD_FAILURE() << "no colour for " << c;
     return video::SColor(0);
@@ -189,9 +198,7 @@ private:
     std::FILE* sink = nullptr;
 };
 
-void copyShippedFile(const char* name) {
-    writeFile(name, readFile(std::string(AMBERGROVE_DATA_DIR) + "/" + name));
-}
+void copyShippedFile(const char* name) { writeFile(name, readFile(std::string(AMBERGROVE_DATA_DIR) + "/" + name)); }
 
 // The effects' own state outlives a device; every case starts and ends clean.
 class BalloonState : public testing::Test {
@@ -221,39 +228,25 @@ protected:
 TEST_F(FontScanTest, MarkersFrameTheGlyphsAndTheImageBecomesAWhiteMask) {
     const ScanCase cases[] = {
         {"three glyphs",
-         {"TL..T#.T.#..",
-          "..#..#..##..",
-          "....L..L...L"},
+         {"TL..T#.T.#..", "..#..#..##..", "....L..L...L"},
          {core::recti(0, 0, 4, 2), core::recti(4, 0, 7, 2), core::recti(7, 0, 11, 2)},
-         {"tttttWtttWtt",
-          "ttWttWttWWtt",
-          "tttttttttttt"}},
+         {"tttttWtttWtt", "ttWttWttWWtt", "tttttttttttt"}},
         // One lower-right marker too many ends the font; what follows it is
         // left as it was.
         {"extra lower-right marker",
-         {"TL..T#.T.#..",
-          "..#..#..##..",
-          "....L..L...L",
-          "..L.#..T...#"},
+         {"TL..T#.T.#..", "..#..#..##..", "....L..L...L", "..L.#..T...#"},
          {core::recti(0, 0, 4, 2), core::recti(4, 0, 7, 2), core::recti(7, 0, 11, 2)},
-         {"tttttWtttWtt",
-          "ttWttWttWWtt",
-          "tttttttttttt",
-          "ttL.#..T...#"}},
+         {"tttttWtttWtt", "ttWttWttWWtt", "tttttttttttt", "ttL.#..T...#"}},
         // Glyphs never closed keep both corners where they were opened.
         {"unclosed glyphs",
-         {"TL..T#.T.#..",
-          "....L......."},
+         {"TL..T#.T.#..", "....L......."},
          {core::recti(0, 0, 4, 1), core::recti(4, 0, 4, 0), core::recti(7, 0, 7, 0)},
-         {"tttttWtttWtt",
-          "tttttttttttt"}},
+         {"tttttWtttWtt", "tttttttttttt"}},
         // A damaged image: a flat glyph and one closed to the left of its start.
         {"flat and inverted glyphs",
-         {"TL..L..T.#..",
-          "L..........."},
+         {"TL..L..T.#..", "L..........."},
          {core::recti(0, 0, 4, 0), core::recti(7, 0, 0, 1)},
-         {"tttttttttWtt",
-          "tttttttttttt"}},
+         {"tttttttttWtt", "tttttttttttt"}},
     };
     for (const ScanCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -401,10 +394,9 @@ TEST_F(BalloonWriterTest, ThePenWrapsPastTheFontWidthLessThirtyAndGoesTenPixelsD
         }
         std::vector<core::vector2di> found = inkTops();
         // Found row by row; put the expected ones in the same order.
-        std::sort(expected.begin(), expected.end(),
-                  [](const core::vector2di& a, const core::vector2di& b) {
-                      return a.Y != b.Y ? a.Y < b.Y : a.X < b.X;
-                  });
+        std::sort(expected.begin(), expected.end(), [](const core::vector2di& a, const core::vector2di& b) {
+            return a.Y != b.Y ? a.Y < b.Y : a.X < b.X;
+        });
         EXPECT_EQ(found, expected);
         EXPECT_TRUE(balloon->canariesIntact());
     }
@@ -522,12 +514,12 @@ TEST_F(ShippedFontWriterTest, CharactersWithoutAGlyphDrawLikeTheirStandIn) {
         const char* drawnAs;
     };
     const StandInCase cases[] = {
-        {"t\xE9l\xE9phone", "telephone"},        // Latin-1 accents
+        {"t\xE9l\xE9phone", "telephone"},          // Latin-1 accents
         {"t\xC3\xA9l\xC3\xA9phone", "telephone"},  // the same in UTF-8
         {"\xC0 \xC7\xE0 \xFF", "A Ca y"},
-        {"one\ntwo\tthree", "one two three"},     // control characters space out
-        {"end\x7F\x80\xA9!", "end   !"},          // beyond the table, and non-letters
-        {"\xC3", "A"},                            // a lone lead byte is Latin-1 too
+        {"one\ntwo\tthree", "one two three"},  // control characters space out
+        {"end\x7F\x80\xA9!", "end   !"},       // beyond the table, and non-letters
+        {"\xC3", "A"},                         // a lone lead byte is Latin-1 too
     };
     for (const StandInCase& c : cases) {
         SCOPED_TRACE(c.drawnAs);
@@ -802,9 +794,9 @@ TEST(BalloonNodeStopTest, ABalloonWithoutItsTextureStops) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     NullDevice engine;
     textureBalloon = nullptr;
-    EXPECT_EXIT(stuff_createNewBalloon(core::vector3df(0, 0, 0)), ExitedWithCode(1),
-                testing::Eq(std::string(
-                    "CRITICAL ERROR : stuff_createNewBalloon : textureBalloon has not been created \n")));
+    EXPECT_EXIT(
+        stuff_createNewBalloon(core::vector3df(0, 0, 0)), ExitedWithCode(1),
+        testing::Eq(std::string("CRITICAL ERROR : stuff_createNewBalloon : textureBalloon has not been created \n")));
 }
 
 // --- The balloon as the player sees it ---

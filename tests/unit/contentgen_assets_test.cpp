@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -22,8 +24,6 @@
 #include <iterator>
 #include <map>
 #include <string>
-#include <unistd.h>
-#include <fcntl.h>
 #include <vector>
 
 using namespace irr;
@@ -876,9 +876,9 @@ TEST(GeneratedAssets, AFolderThatCannotBeWrittenIsReportedByFileName) {
     const std::string parent = freshFolder("blocked");
     const std::string blocked = parent + "/data";
     std::ofstream(blocked) << "not a folder";
-    for (void (*generate)(const std::string&) : {contentgen::generateFonts, contentgen::generateImages,
-                                                 contentgen::generateSkyboxes, contentgen::generateSounds,
-                                                 contentgen::generateMusic}) {
+    for (void (*generate)(const std::string&) :
+         {contentgen::generateFonts, contentgen::generateImages, contentgen::generateSkyboxes,
+          contentgen::generateSounds, contentgen::generateMusic}) {
         try {
             generate(blocked);
             ADD_FAILURE() << "no error";

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -15,7 +16,6 @@
 #include <map>
 #include <set>
 #include <sstream>
-#include <unistd.h>
 
 using namespace irr;
 namespace fs = std::filesystem;
@@ -190,14 +190,14 @@ struct MeshExpectation {
 // whole width and the player's from their middle, and the levels draw that
 // reach on the ground around them.
 const MeshExpectation meshTable[] = {
-    {"player1.3ds", Origin::Feet, 55, 80, 140, 170},   {"player_1.3ds", Origin::Feet, 55, 80, 140, 170},
-    {"book.3ds", Origin::Feet, 50, 90, 100, 170},      {"projectile.3ds", Origin::Centre, 20, 40, 20, 40},
-    {"honeypot.3ds", Origin::Centre, 35, 65, 35, 65},  {"magickey.3ds", Origin::Centre, 35, 65, 15, 65},
+    {"player1.3ds", Origin::Feet, 55, 80, 140, 170},    {"player_1.3ds", Origin::Feet, 55, 80, 140, 170},
+    {"book.3ds", Origin::Feet, 50, 90, 100, 170},       {"projectile.3ds", Origin::Centre, 20, 40, 20, 40},
+    {"honeypot.3ds", Origin::Centre, 35, 65, 35, 65},   {"magickey.3ds", Origin::Centre, 35, 65, 15, 65},
     {"exitdoor.3ds", Origin::Feet, 115, 140, 190, 230}, {"guardedexit.3ds", Origin::Feet, 95, 115, 190, 230},
-    {"thornbush.3ds", Origin::Feet, 45, 80, 30, 70},   {"spikeball.3ds", Origin::Centre, 45, 80, 45, 80},
-    {"firepit.3ds", Origin::Feet, 70, 95, 40, 100},   {"spiketrap.3ds", Origin::Feet, 65, 90, 30, 70},
-    {"booksign.3ds", Origin::Feet, 45, 80, 80, 130},   {"puffball.3ds", Origin::Any, 45, 80, 60, 110},
-    {"totem.3ds", Origin::Any, 60, 90, 110, 160},      {"mainmenu.3ds", Origin::Any, 1200, 1900, 500, 1500},
+    {"thornbush.3ds", Origin::Feet, 45, 80, 30, 70},    {"spikeball.3ds", Origin::Centre, 45, 80, 45, 80},
+    {"firepit.3ds", Origin::Feet, 70, 95, 40, 100},     {"spiketrap.3ds", Origin::Feet, 65, 90, 30, 70},
+    {"booksign.3ds", Origin::Feet, 45, 80, 80, 130},    {"puffball.3ds", Origin::Any, 45, 80, 60, 110},
+    {"totem.3ds", Origin::Any, 60, 90, 110, 160},       {"mainmenu.3ds", Origin::Any, 1200, 1900, 500, 1500},
 };
 
 }  // namespace
@@ -237,7 +237,7 @@ TEST(ShippedMeshes, PlayerFramesShareOneSizeClassAndFitTheDoorways) {
     // The collision body is the unscaled box: it must pass gates 120 wide and 220 tall.
     EXPECT_LT(std::max(reference.X, reference.Z), 110);
     EXPECT_LT(reference.Y, 210);
-    const char* frames[] = {"player1.3ds", "player2.3ds", "player3.3ds", "player4.3ds", "player_1.3ds",
+    const char* frames[] = {"player1.3ds",  "player2.3ds",  "player3.3ds",  "player4.3ds", "player_1.3ds",
                             "player_2.3ds", "player_3.3ds", "player_4.3ds", "book.3ds"};
     std::set<std::string> shapes;
     for (const char* file : frames) {
@@ -292,12 +292,14 @@ std::vector<LevelEntry> readLevels(Engine& engine) {
     LevelEntry* open = nullptr;
     while (xml->read()) {
         core::stringc name = xml->getNodeName();
-        if (xml->getNodeType() == io::EXN_ELEMENT && name == (core::stringc("level") + core::stringc(int(levels.size() + 1)))) {
+        if (xml->getNodeType() == io::EXN_ELEMENT &&
+            name == (core::stringc("level") + core::stringc(int(levels.size() + 1)))) {
             levels.emplace_back();
             open = &levels.back();
             EXPECT_FALSE(xml->isEmptyElement()) << name.c_str();
             for (u32 i = 0; i < xml->getAttributeCount(); ++i)
-                open->attributes[core::stringc(xml->getAttributeName(i)).c_str()] = core::stringc(xml->getAttributeValue(i)).c_str();
+                open->attributes[core::stringc(xml->getAttributeName(i)).c_str()] =
+                    core::stringc(xml->getAttributeValue(i)).c_str();
         } else if (xml->getNodeType() == io::EXN_ELEMENT_END && name.equalsn("level", 5)) {
             open = nullptr;
         } else if (open && xml->getNodeType() == io::EXN_ELEMENT && name == "artifact") {
@@ -312,7 +314,8 @@ std::vector<LevelEntry> readLevels(Engine& engine) {
                 };
                 a.points[p].set(axis(L"posX"), axis(L"posY"), axis(L"posZ"));
             }
-            if (xml->getAttributeValue(L"consequenceType")) a.consequence = xml->getAttributeValueAsInt(L"consequenceType");
+            if (xml->getAttributeValue(L"consequenceType"))
+                a.consequence = xml->getAttributeValueAsInt(L"consequenceType");
             if (xml->getAttributeValue(L"isRotating")) a.rotating = xml->getAttributeValueAsInt(L"isRotating");
             a.semiTransparent = xml->getAttributeValueAsInt(L"isSemiTransp");
             a.projectiles = xml->getAttributeValueAsInt(L"projectilesType");
@@ -394,8 +397,8 @@ TEST(LevelFile, StartAndArtifactsStandOverTheLevelFloor) {
     // exactly on it (its origin that high above its base), and whatever
     // floats has ground within reach under every point of its path.
     const std::map<std::string, float> standingHeight = {
-        {"exitdoor.3ds", 0}, {"guardedexit.3ds", 0}, {"thornbush.3ds", 0}, {"firepit.3ds", 0},
-        {"spiketrap.3ds", 0}, {"booksign.3ds", 0},   {"totem.3ds", 20},    {"puffball.3ds", 60}};
+        {"exitdoor.3ds", 0},  {"guardedexit.3ds", 0}, {"thornbush.3ds", 0}, {"firepit.3ds", 0},
+        {"spiketrap.3ds", 0}, {"booksign.3ds", 0},    {"totem.3ds", 20},    {"puffball.3ds", 60}};
     Engine engine(dataDir);
     std::vector<LevelEntry> levels = readLevels(engine);
     ASSERT_FALSE(levels.empty());
@@ -447,13 +450,20 @@ TEST(ConfigFile, HoldsEveryKeyWithItsTypeInTheGamesLayout) {
         const char* element;
         const char* value;
     };
-    const Key keys[] = {{"applicationTitle", "string", "Ambergrove"}, {"driverType", "int", "2"},
-                        {"windowSizeX", "int", "800"},            {"windowSizeY", "int", "600"},
-                        {"displayBits", "int", "32"},             {"isFullscreen", "int", "0"},
-                        {"shadows", "int", "0"},                  {"createMipMap", "int", "1"},
-                        {"isRelease", "int", "1"},                {"light", "int", "0"},
-                        {"language", "int", "0"},                 {"meshPlayerMode", "int", "0"},
-                        {"activeCameraCollision", "int", "1"},    {"musicVolume", "int", "60"},
+    const Key keys[] = {{"applicationTitle", "string", "Ambergrove"},
+                        {"driverType", "int", "2"},
+                        {"windowSizeX", "int", "800"},
+                        {"windowSizeY", "int", "600"},
+                        {"displayBits", "int", "32"},
+                        {"isFullscreen", "int", "0"},
+                        {"shadows", "int", "0"},
+                        {"createMipMap", "int", "1"},
+                        {"isRelease", "int", "1"},
+                        {"light", "int", "0"},
+                        {"language", "int", "0"},
+                        {"meshPlayerMode", "int", "0"},
+                        {"activeCameraCollision", "int", "1"},
+                        {"musicVolume", "int", "60"},
                         {"rotationSpeedX", "double", "1.000000"},
                         {"rotationSpeedY", "double", "1.000000"}};
     Engine engine(CONTENT_SOURCE_DIR);
@@ -463,8 +473,8 @@ TEST(ConfigFile, HoldsEveryKeyWithItsTypeInTheGamesLayout) {
     while (xml->read())
         if (xml->getNodeType() == io::EXN_ELEMENT)
             for (u32 i = 0; i < xml->getAttributeCount(); ++i)
-                found[core::stringc(xml->getAttributeName(i)).c_str()] = {core::stringc(xml->getNodeName()).c_str(),
-                                                                          core::stringc(xml->getAttributeValue(i)).c_str()};
+                found[core::stringc(xml->getAttributeName(i)).c_str()] = {
+                    core::stringc(xml->getNodeName()).c_str(), core::stringc(xml->getAttributeValue(i)).c_str()};
     xml->drop();
     EXPECT_EQ(found.size(), std::size(keys));
     for (const Key& k : keys) {

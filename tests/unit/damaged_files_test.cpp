@@ -29,17 +29,17 @@ std::string chunk(uint16_t id, const std::string& body) { return u16(id) + u32(6
 // each of the loader's reading loops meets them.
 struct TriangleMesh {
     uint32_t vertexCount = 3;
-    int vertexBytes = 36;                 // bytes of vertex data written
+    int vertexBytes = 36;  // bytes of vertex data written
     std::vector<uint32_t> corners = {0, 1, 2};
-    int uvCount = 3;                      // -1: no coordinate chunk
+    int uvCount = 3;  // -1: no coordinate chunk
     std::string materialFaces = u16(1) + u16(0);
-    std::string picture = "";             // a material naming this picture
-    uint16_t mapId = 0xA200;              // in this kind of map (the texture)
-    std::string topChunks;                // in the editor, before the material and the object
-    std::string materialChunks;           // in the material, after its name
-    std::string mapChunks;                // in the material's map, after its picture
-    std::string trimeshChunks;            // in the triangle's mesh, after its lists
-    std::string keyframer;                // the keyframer's contents; the keyframer ends the file
+    std::string picture = "";    // a material naming this picture
+    uint16_t mapId = 0xA200;     // in this kind of map (the texture)
+    std::string topChunks;       // in the editor, before the material and the object
+    std::string materialChunks;  // in the material, after its name
+    std::string mapChunks;       // in the material's map, after its picture
+    std::string trimeshChunks;   // in the triangle's mesh, after its lists
+    std::string keyframer;       // the keyframer's contents; the keyframer ends the file
     std::string file() const {
         std::string vertices = u16(vertexCount) + std::string(vertexBytes, '\0');
         std::string faces = u16(1);
@@ -166,7 +166,8 @@ TEST_F(DamagedFiles, ChunksHoldingOtherThanTheLoaderReadsAreRefusedAndTheirSound
          at(&TriangleMesh::materialChunks, chunk(0xA085, ""))},
         {"shading longer than its word", at(&TriangleMesh::materialChunks, chunk(0xA100, u16(2) + zeros)),
          at(&TriangleMesh::materialChunks, chunk(0xA100, u16(2)))},
-        {"colour longer than its three bytes", at(&TriangleMesh::materialChunks, chunk(0xA020, chunk(0x11, "abc" + zeros))),
+        {"colour longer than its three bytes",
+         at(&TriangleMesh::materialChunks, chunk(0xA020, chunk(0x11, "abc" + zeros))),
          at(&TriangleMesh::materialChunks, chunk(0xA020, chunk(0x11, "abc")))},
         {"texture tiling longer than its word", at(&TriangleMesh::mapChunks, chunk(0xA351, u16(0) + zeros)),
          at(&TriangleMesh::mapChunks, chunk(0xA351, u16(0)))},
@@ -176,13 +177,17 @@ TEST_F(DamagedFiles, ChunksHoldingOtherThanTheLoaderReadsAreRefusedAndTheirSound
          at(&TriangleMesh::trimeshChunks, chunk(0x4111, u16(3) + zeros))},
         {"keyframer header name without its end", at(&TriangleMesh::keyframer, chunk(0xB00A, u16(5) + "abc")),
          at(&TriangleMesh::keyframer, header)},
-        {"keyframer segment longer than its two words", at(&TriangleMesh::keyframer, header + chunk(0xB008, u32(0) + u32(100) + zeros)),
+        {"keyframer segment longer than its two words",
+         at(&TriangleMesh::keyframer, header + chunk(0xB008, u32(0) + u32(100) + zeros)),
          at(&TriangleMesh::keyframer, header + chunk(0xB008, u32(0) + u32(100)))},
-        {"node header of length 6", at(&TriangleMesh::keyframer, header + u16(0xB010) + u32(6) + nodeHeader() + chunk(0xB030, u16(1))),
+        {"node header of length 6",
+         at(&TriangleMesh::keyframer, header + u16(0xB010) + u32(6) + nodeHeader() + chunk(0xB030, u16(1))),
          at(&TriangleMesh::keyframer, header + nodeHeader() + chunk(0xB030, u16(1)))},
-        {"node header of length 11", at(&TriangleMesh::keyframer, header + u16(0xB010) + u32(11) + std::string(5, '\0')),
+        {"node header of length 11",
+         at(&TriangleMesh::keyframer, header + u16(0xB010) + u32(11) + std::string(5, '\0')),
          at(&TriangleMesh::keyframer, header + chunk(0xB002, nodeHeader() + chunk(0xB013, std::string(12, '\0'))))},
-        {"position track shorter than its first key", at(&TriangleMesh::keyframer, header + chunk(0xB020, std::string(20, '\0'))),
+        {"position track shorter than its first key",
+         at(&TriangleMesh::keyframer, header + chunk(0xB020, std::string(20, '\0'))),
          at(&TriangleMesh::keyframer, header + chunk(0xB020, std::string(32, '\0')))},
     };
     int n = 0;
@@ -234,22 +239,39 @@ TEST_F(DamagedFiles, PicturesAreCheckedWhereverTheLoaderWouldFindThem) {
         std::string mesh;                                        // where the mesh is written
         std::string picture;                                     // the name its material gives
         std::vector<std::pair<std::string, std::string>> files;  // written beside it
-        std::string fault;  // the file named, from the working folder made absolute when it starts with '/'; empty when it loads
+        std::string fault;  // the file named, from the working folder made absolute when it starts with '/'; empty when
+                            // it loads
         uint16_t mapId = 0xA200;
     } cases[] = {
-        {"a path from another machine, a damaged picture beside the mesh", "textured.3ds", "C:\\art\\evil.bmp",
-         {{"evil.bmp", damagedBmp}}, "/evil.bmp"},
-        {"a folder that is not there, a damaged picture in the mesh's folder", "models/textured.3ds", "art/evil.bmp",
-         {{"models/evil.bmp", damagedBmp}}, "/models/evil.bmp"},
+        {"a path from another machine, a damaged picture beside the mesh",
+         "textured.3ds",
+         "C:\\art\\evil.bmp",
+         {{"evil.bmp", damagedBmp}},
+         "/evil.bmp"},
+        {"a folder that is not there, a damaged picture in the mesh's folder",
+         "models/textured.3ds",
+         "art/evil.bmp",
+         {{"models/evil.bmp", damagedBmp}},
+         "/models/evil.bmp"},
         {"a TGA picture", "textured.3ds", "evil.tga", {{"evil.tga", tga}}, "evil.tga"},
         {"an upper-case JPEG extension", "textured.3ds", "evil.JPEG", {{"evil.JPEG", "\xFF\xD8\xFF\xE0"}}, "evil.JPEG"},
         {"no extension", "textured.3ds", "evil", {{"evil", soundBmp}}, "evil"},
-        {"the mesh's folder holding a TGA under the name", "textured.3ds", "C:\\art\\evil.tga", {{"evil.tga", tga}},
+        {"the mesh's folder holding a TGA under the name",
+         "textured.3ds",
+         "C:\\art\\evil.tga",
+         {{"evil.tga", tga}},
          "/evil.tga"},
-        {"a path from another machine, a sound picture beside the mesh", "textured.3ds", "C:\\art\\skin.bmp",
-         {{"skin.bmp", soundBmp}}, ""},
+        {"a path from another machine, a sound picture beside the mesh",
+         "textured.3ds",
+         "C:\\art\\skin.bmp",
+         {{"skin.bmp", soundBmp}},
+         ""},
         {"a TGA picture that is not there", "textured.3ds", "gone.tga", {}, ""},
-        {"a damaged specular map, which is never loaded", "textured.3ds", "evil.bmp", {{"evil.bmp", damagedBmp}}, "",
+        {"a damaged specular map, which is never loaded",
+         "textured.3ds",
+         "evil.bmp",
+         {{"evil.bmp", damagedBmp}},
+         "",
          0xA204},
     };
     for (const Case& c : cases) {
@@ -350,7 +372,8 @@ TEST_F(DamagedFiles, AOneScanPictureMustEndAfterItsScan) {
     ASSERT_EQ("\xFF\xD9", jpeg.substr(jpeg.size() - 2));
     size_t scanHeader = jpeg.find("\xFF\xDA");
     ASSERT_NE(std::string::npos, scanHeader);
-    size_t scanLength = static_cast<unsigned char>(jpeg[scanHeader + 2]) << 8 | static_cast<unsigned char>(jpeg[scanHeader + 3]);
+    size_t scanLength =
+        static_cast<unsigned char>(jpeg[scanHeader + 2]) << 8 | static_cast<unsigned char>(jpeg[scanHeader + 3]);
     std::string body = jpeg.substr(0, jpeg.size() - 2);
     struct Case {
         const char* what;
@@ -386,9 +409,10 @@ std::string flatJpeg(uint32_t width, int components) {
     scan += std::string{0, 63, 0};
     std::string oneCode = std::string(1, '\1') + std::string(15, '\0') + std::string(1, '\0');
     size_t blocks = (width + 7) / 8 * components;
-    return std::string("\xFF\xD8", 2) + segment(0xDB, std::string(1, '\0') + std::string(64, '\1')) + segment(0xC0, frame) +
-           segment(0xC4, std::string(1, '\x00') + oneCode) + segment(0xC4, std::string(1, '\x10') + oneCode) +
-           segment(0xDA, scan) + std::string((blocks * 2 + 7) / 8, '\0') + "\xFF\xD9";
+    return std::string("\xFF\xD8", 2) + segment(0xDB, std::string(1, '\0') + std::string(64, '\1')) +
+           segment(0xC0, frame) + segment(0xC4, std::string(1, '\x00') + oneCode) +
+           segment(0xC4, std::string(1, '\x10') + oneCode) + segment(0xDA, scan) +
+           std::string((blocks * 2 + 7) / 8, '\0') + "\xFF\xD9";
 }
 
 // The engine's JPEG loader counts a row's bytes in 16 bits: a four-component

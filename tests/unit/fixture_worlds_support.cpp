@@ -15,8 +15,8 @@ void addFace(scene::SMeshBuffer* buffer, const core::vector3df corners[4], core:
     u16 first = static_cast<u16>(buffer->Vertices.size());
     const f32 uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
     for (int i = 0; i < 4; ++i)
-        buffer->Vertices.push_back(
-            video::S3DVertex(corners[i], normal, video::SColor(255, 128, 128, 128), core::vector2df(uv[i][0], uv[i][1])));
+        buffer->Vertices.push_back(video::S3DVertex(corners[i], normal, video::SColor(255, 128, 128, 128),
+                                                    core::vector2df(uv[i][0], uv[i][1])));
     const u16 order[6] = {0, 1, 2, 0, 2, 3};
     for (u16 index : order) buffer->Indices.push_back(static_cast<u16>(first + index));
 }

@@ -5,15 +5,15 @@
 #include "shell/engine.h"
 #include "shell/input.h"
 
+#include <grp.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
-#include <grp.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 

@@ -81,9 +81,21 @@ TEST_F(Gamepad, InPlayEachStickDirectionAndButtonHoldsItsKey) {
         {"a trigger at rest (-32767 on axis 2) does nothing", stick(2, -32767), {}},
         {"A jumps", button(0), {irr::KEY_SPACE}},
         {"B goes back in the menu", button(1), {irr::KEY_KEY_B, irr::KEY_KEY_C}},
-        {"shoulders zoom", [] { Pad p; p.buttons = 1u << 4 | 1u << 5; return p; }(), {irr::KEY_PRIOR, irr::KEY_NEXT}},
+        {"shoulders zoom",
+         [] {
+             Pad p;
+             p.buttons = 1u << 4 | 1u << 5;
+             return p;
+         }(),
+         {irr::KEY_PRIOR, irr::KEY_NEXT}},
         {"Start goes back to the menu", button(7), {irr::KEY_ESCAPE}},
-        {"a diagonal holds both", [] { Pad p; p.axes[0] = 30000; p.axes[1] = -30000; return p; }(),
+        {"a diagonal holds both",
+         [] {
+             Pad p;
+             p.axes[0] = 30000;
+             p.axes[1] = -30000;
+             return p;
+         }(),
          {irr::KEY_UP, irr::KEY_RIGHT}},
     };
     for (const Case& c : cases) {
@@ -98,8 +110,8 @@ TEST_F(Gamepad, InPlayEachStickDirectionAndButtonHoldsItsKey) {
 }
 
 TEST_F(Gamepad, APadAtRestNeverReleasesWhatTheKeyboardHolds) {
-    keysDown[irr::KEY_UP] = true;   // the keyboard walks
-    send(Pad{});                    // sent at every device run
+    keysDown[irr::KEY_UP] = true;  // the keyboard walks
+    send(Pad{});                   // sent at every device run
     send(Pad{});
     EXPECT_TRUE(keysDown[irr::KEY_UP]);
     send(stick(1, -32767));

@@ -13,7 +13,7 @@ struct FixtureLevel {
     contentgen::meshkit::MeshBuilder world;  // written as levelN.3ds
     std::string content;                     // the artifact and light elements
     float startY = 120;
-    std::string route;                       // routes/levelN.route, none when empty
+    std::string route;  // routes/levelN.route, none when empty
 };
 
 // Writes data.xml with the levels (level1, level2, ...), their meshes and
@@ -25,8 +25,8 @@ void writeFixtureLevels(const std::vector<FixtureLevel>& levels);
 // its top at `top`.
 contentgen::meshkit::MeshBuilder fixtureFloor(float top = 100, float half = 1500);
 // A box of the given level texture (a file name such as "lvl_cobble.bmp").
-void addFixtureBox(contentgen::meshkit::MeshBuilder& world, const char* texture, float x0, float y0, float z0,
-                   float x1, float y1, float z1);
+void addFixtureBox(contentgen::meshkit::MeshBuilder& world, const char* texture, float x0, float y0, float z0, float x1,
+                   float y1, float z1);
 // A danger mark: a thin diamond of a "zone_" texture on the floor.
 void addFixtureMark(contentgen::meshkit::MeshBuilder& world, const char* texture, float x, float z, float floor,
                     float reach);

@@ -98,48 +98,103 @@ TEST_F(LevelDataTest, TakesTheLevelsOwnElementAndItsEmptyArtifactElements) {
         std::vector<std::string> artifacts;
     };
     const std::vector<Case> cases = {
-        {"level1 only: not level10, level01, Level1 nor an empty-element level1", 1,
+        {"level1 only: not level10, level01, Level1 nor an empty-element level1",
+         1,
          "<levels><level10 meshFile=\"ten.3ds\"><artifact artifactMeshFile=\"a.3ds\"/></level10>"
          "<level01 meshFile=\"zero-one.3ds\"><artifact artifactMeshFile=\"a.3ds\"/></level01>"
          "<Level1 meshFile=\"capital.3ds\"><artifact artifactMeshFile=\"a.3ds\"/></Level1>"
          "<level1 meshFile=\"empty.3ds\" skybox=\"x\"/>"
          "<level1 meshFile=\"one.3ds\"><artifact artifactMeshFile=\"b.3ds\"/></level1></levels>",
-         "one.3ds", nullptr, nullptr, 0, 0.0, {"b.3ds"}},
-        {"an empty-element level leaves every default", 1,
+         "one.3ds",
+         nullptr,
+         nullptr,
+         0,
+         0.0,
+         {"b.3ds"}},
+        {"an empty-element level leaves every default",
+         1,
          "<levels><level1 meshFile=\"m.3ds\" skybox=\"sky\" textBook=\"t\" waterSize=\"5\" playerInitialY=\"3\"/>"
          "<artifact artifactMeshFile=\"a.3ds\"/></levels>",
-         nullptr, nullptr, nullptr, 0, 0.0, {}},
-        {"no element for the level at all", 2, "<levels><level1 meshFile=\"m.3ds\"></level1></levels>", nullptr,
-         nullptr, nullptr, 0, 0.0, {}},
-        {"artifacts at any depth, empty elements only, up to the level's end tag", 1,
+         nullptr,
+         nullptr,
+         nullptr,
+         0,
+         0.0,
+         {}},
+        {"no element for the level at all",
+         2,
+         "<levels><level1 meshFile=\"m.3ds\"></level1></levels>",
+         nullptr,
+         nullptr,
+         nullptr,
+         0,
+         0.0,
+         {}},
+        {"artifacts at any depth, empty elements only, up to the level's end tag",
+         1,
          "<levels><level1><artifact artifactMeshFile=\"c.3ds\"></artifact>text"
          "<group><deeper><artifact artifactMeshFile=\"b.3ds\"/></deeper></group>"
          "<!-- <artifact artifactMeshFile=\"c.3ds\"/> --><Artifact artifactMeshFile=\"c.3ds\"/>"
          "<artifact artifactMeshFile=\"a.3ds\"/></level1><artifact artifactMeshFile=\"c.3ds\"/></levels>",
-         nullptr, nullptr, nullptr, 0, 0.0, {"b.3ds", "a.3ds"}},
-        {"without its end tag the level runs to the end of the file", 1,
+         nullptr,
+         nullptr,
+         nullptr,
+         0,
+         0.0,
+         {"b.3ds", "a.3ds"}},
+        {"without its end tag the level runs to the end of the file",
+         1,
          "<levels><level1 meshFile=\"m.3ds\"><artifact artifactMeshFile=\"a.3ds\"/></levels>"
          "<artifact artifactMeshFile=\"b.3ds\"/>",
-         "m.3ds", nullptr, nullptr, 0, 0.0, {"a.3ds", "b.3ds"}},
-        {"attribute names differing only in case are ignored", 1,
+         "m.3ds",
+         nullptr,
+         nullptr,
+         0,
+         0.0,
+         {"a.3ds", "b.3ds"}},
+        {"attribute names differing only in case are ignored",
+         1,
          "<level1 MeshFile=\"wrong.3ds\" meshfile=\"wrong.3ds\" Skybox=\"wrong\" skybox=\"sky\" WaterSize=\"9\" "
          "waterSize=\"4\"><artifact ArtifactMeshFile=\"c.3ds\" artifactMeshFile=\"a.3ds\" artifactmeshfile=\"b.3ds\"/>"
          "</level1>",
-         nullptr, "sky", nullptr, 4, 0.0, {"a.3ds"}},
-        {"a second element of the level adds to the first", 4,
+         nullptr,
+         "sky",
+         nullptr,
+         4,
+         0.0,
+         {"a.3ds"}},
+        {"a second element of the level adds to the first",
+         4,
          "<levels><level4 meshFile=\"first.3ds\" skybox=\"sky\" waterSize=\"3\" playerInitialY=\"7.5\">"
          "<artifact artifactMeshFile=\"a.3ds\"/><artifact artifactMeshFile=\"b.3ds\"/></level4>"
          "<level5><artifact artifactMeshFile=\"c.3ds\"/></level5>"
          "<level4 meshFile=\"second.3ds\" waterSize=\"0\"><artifact artifactMeshFile=\"c.3ds\"/></level4></levels>",
-         "second.3ds", "sky", nullptr, 0, 7.5, {"a.3ds", "b.3ds", "c.3ds"}},
-        {"text values as the file spells them, after skipped elements", 1,
+         "second.3ds",
+         "sky",
+         nullptr,
+         0,
+         7.5,
+         {"a.3ds", "b.3ds", "c.3ds"}},
+        {"text values as the file spells them, after skipped elements",
+         1,
          "<?xml version=\"1.0\"?><!-- all levels --><levels><other x=\"1\" y=\"&amp;\"/><level2 a=\"b\"/>"
          "<level1 meshFile=\"m.3ds\" textBook=\"Bees &amp; honey: AT&amp;T\" skybox=\"x&amp;y\" "
          "playerInitialY=\"120.25\" waterSize=\"2000\"></level1></levels>",
-         "m.3ds", "x&y", "Bees & honey: AT&T", 2000, 120.25, {}},
-        {"characters above 255 keep their low 8 bits", 1,
-         utf16le(L"<level1 textBook=\"smile \u263A\" meshFile=\"\u0141.3ds\"></level1>"), "A.3ds", nullptr,
-         "smile :", 0, 0.0, {}},
+         "m.3ds",
+         "x&y",
+         "Bees & honey: AT&T",
+         2000,
+         120.25,
+         {}},
+        {"characters above 255 keep their low 8 bits",
+         1,
+         utf16le(L"<level1 textBook=\"smile \u263A\" meshFile=\"\u0141.3ds\"></level1>"),
+         "A.3ds",
+         nullptr,
+         "smile :",
+         0,
+         0.0,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -161,11 +216,12 @@ TEST_F(LevelDataTest, TakesTheLevelsOwnElementAndItsEmptyArtifactElements) {
 }
 
 TEST_F(LevelDataTest, EveryArtifactStartsFromTheDefaults) {
-    read("<level1 isNight=\"1\" textBookFrench=\"Bonjour\">"
-         "<artifact artifactMeshFile=\"a.3ds\" posX1=\"10\" posY1=\"20\" posZ1=\"30\" posX2=\"-10\" posY2=\"0\" "
-         "posZ2=\"5\" posX3=\"1.5\" posY3=\"2.5\" posZ3=\"3.5\" speed=\"2\" destroyIfCollision=\"1\" "
-         "consequenceType=\"4\" isRotating=\"0\" isSemiTransp=\"1\" projectilesType=\"2\"/>"
-         "<artifact artifactMeshFile=\"b.3ds\" posX1=\"100\" posX2=\"200\" posZ3=\"300\"/></level1>");
+    read(
+        "<level1 isNight=\"1\" textBookFrench=\"Bonjour\">"
+        "<artifact artifactMeshFile=\"a.3ds\" posX1=\"10\" posY1=\"20\" posZ1=\"30\" posX2=\"-10\" posY2=\"0\" "
+        "posZ2=\"5\" posX3=\"1.5\" posY3=\"2.5\" posZ3=\"3.5\" speed=\"2\" destroyIfCollision=\"1\" "
+        "consequenceType=\"4\" isRotating=\"0\" isSemiTransp=\"1\" projectilesType=\"2\"/>"
+        "<artifact artifactMeshFile=\"b.3ds\" posX1=\"100\" posX2=\"200\" posZ3=\"300\"/></level1>");
     EXPECT_EQ(description.isNight, 1);
     EXPECT_EQ(textOf(description.textBookFrench), "Bonjour");
     ASSERT_EQ(artifactCount, 2);
@@ -253,7 +309,8 @@ TEST_F(LevelDataTest, ConsoleLinesUnlessRelease) {
               "  Adding light 200.000000 at (1.000000,2.500000,-3.000000)...\n"
               "  Found informations in data.xml :\n   m.3ds\n   night\n");
     data_releaseLevel(description);
-    EXPECT_EQ(read("<level1></level1>"), "  Opening xml file...\n  Found informations in data.xml :\n   (null)\n   (null)\n");
+    EXPECT_EQ(read("<level1></level1>"),
+              "  Opening xml file...\n  Found informations in data.xml :\n   (null)\n   (null)\n");
     data_releaseLevel(description);
 
     settings_setIntValue("isRelease", 1);
@@ -277,8 +334,7 @@ TEST_F(LevelDataTest, FatalMessages) {
          "CRITICAL ERROR : unable to open (readonly) file data.xml (damaged at line 1, offset 16: a comment runs off "
          "the end of the file)\n"},
         {"a level file cut off on its fourth line",
-         "<?xml version=\"1.0\"?>\n<levels>\n<level1 meshFile=\"m.3ds\">\n<artifact artifactMesh",
-         0,
+         "<?xml version=\"1.0\"?>\n<levels>\n<level1 meshFile=\"m.3ds\">\n<artifact artifactMesh", 0,
          "CRITICAL ERROR : unable to open (readonly) file data.xml (damaged at line 4, offset 57: a tag runs off the "
          "end of the file)\n"},
         {"a light with lights on and no light.bmp", "<level1><light/></level1>", 1,
@@ -408,7 +464,8 @@ TEST_F(ArtifactListTest, SpentProjectilesAreDroppedAndTheListStopsGrowing) {
     // shots from the list and fires a new one, the last three stay in flight.
     int largest = 0;
     for (int tag = 3; tag < 10000; ++tag) {
-        if (artifactCount > 6 && artifactList[artifactCount - 3]->isProjectile) artifactList[artifactCount - 3]->node = nullptr;
+        if (artifactCount > 6 && artifactList[artifactCount - 3]->isProjectile)
+            artifactList[artifactCount - 3]->node = nullptr;
         artifact_dropVanishedProjectiles();
         artifact_append(projectile(tag, true));
         largest = std::max(largest, artifactCount);
@@ -419,7 +476,8 @@ TEST_F(ArtifactListTest, SpentProjectilesAreDroppedAndTheListStopsGrowing) {
     EXPECT_EQ(artifactList[0]->consequenceType, 0);
     EXPECT_EQ(artifactList[1]->consequenceType, 1);
     EXPECT_EQ(artifactList[2]->consequenceType, 2);
-    for (int i = 3; i < artifactCount; ++i) ASSERT_LT(artifactList[i - 1]->consequenceType, artifactList[i]->consequenceType);
+    for (int i = 3; i < artifactCount; ++i)
+        ASSERT_LT(artifactList[i - 1]->consequenceType, artifactList[i]->consequenceType);
     std::vector<int> live = liveWalk();
     for (int i : live) EXPECT_NE(artifactList[i]->node, nullptr);
     EXPECT_EQ(artifactList[artifactCount - 1]->consequenceType, 9999);

@@ -61,7 +61,8 @@ TEST_P(Fairness, NamesTheFaultOrFindsNone) {
     if (c.expected.empty()) {
         EXPECT_EQ("", problems);
     }
-    for (const std::string& line : c.expected) EXPECT_NE(problems.find(line), std::string::npos) << line << "\n" << problems;
+    for (const std::string& line : c.expected)
+        EXPECT_NE(problems.find(line), std::string::npos) << line << "\n" << problems;
 }
 
 // A thorn bush, with its ground of thorns drawn where its touch reaches or not.
@@ -86,9 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
     Checks, Fairness,
     testing::Values(
         FairnessCase{"AMarkedBushBesideTheWayIsFair", [] { return bush(true); }, {}},
-        FairnessCase{"ABushHurtsPastItsMeshWithoutAMark",
-                     [] { return bush(false); },
-                     {"artifact 2 (thornbush.3ds): hurts "}},
+        FairnessCase{
+            "ABushHurtsPastItsMeshWithoutAMark", [] { return bush(false); }, {"artifact 2 (thornbush.3ds): hurts "}},
         FairnessCase{"AHoneyPotInTheBushsReach",
                      [] { return bush(true, fixtureArtifact(at("honeypot.3ds", -330, 145, -580, 1))); },
                      {"artifact 3 (honeypot.3ds): lies in the touch zone of artifact 2 (thornbush.3ds)"}},

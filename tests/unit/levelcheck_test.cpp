@@ -9,14 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -38,21 +38,22 @@ TEST_P(RouteParse, ReadsCommandsOrNamesTheLine) {
     Route route;
     std::string error;
     EXPECT_EQ(c.ok, route_parse(c.text, route, error)) << error;
-    if (c.ok) EXPECT_EQ(c.commands, route.commands.size());
-    else EXPECT_NE(error.find("line "), std::string::npos);
+    if (c.ok)
+        EXPECT_EQ(c.commands, route.commands.size());
+    else
+        EXPECT_NE(error.find("line "), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, RouteParse,
-    testing::Values(ParseCase{"Empty", "", true, 0},
-                    ParseCase{"CommentsAndBlanks", "# a level\n\n   # indented\n", true, 0},
-                    ParseCase{"EveryCommand", "hold 1.5 forward+jump\nwait 0.2\nuntil 4\nface -90\nturn 12.5 # right\naim -20 -350\n", true, 6},
-                    ParseCase{"AimWithoutItsSecondCoordinate", "aim 10\n", false, 0},
-                    ParseCase{"UnknownKey", "hold 1 forwards\n", false, 0},
-                    ParseCase{"HoldWithoutKeys", "hold 1\n", false, 0},
-                    ParseCase{"NegativeTime", "wait -1\n", false, 0},
-                    ParseCase{"TrailingWord", "face 90 now\n", false, 0},
-                    ParseCase{"UnknownVerb", "run 3 forward\n", false, 0}),
+    testing::Values(
+        ParseCase{"Empty", "", true, 0}, ParseCase{"CommentsAndBlanks", "# a level\n\n   # indented\n", true, 0},
+        ParseCase{"EveryCommand",
+                  "hold 1.5 forward+jump\nwait 0.2\nuntil 4\nface -90\nturn 12.5 # right\naim -20 -350\n", true, 6},
+        ParseCase{"AimWithoutItsSecondCoordinate", "aim 10\n", false, 0},
+        ParseCase{"UnknownKey", "hold 1 forwards\n", false, 0}, ParseCase{"HoldWithoutKeys", "hold 1\n", false, 0},
+        ParseCase{"NegativeTime", "wait -1\n", false, 0}, ParseCase{"TrailingWord", "face 90 now\n", false, 0},
+        ParseCase{"UnknownVerb", "run 3 forward\n", false, 0}),
     [](const testing::TestParamInfo<ParseCase>& param) { return std::string(param.param.name); });
 
 TEST(RouteParse, TurnsKeysIntoBits) {
@@ -77,7 +78,8 @@ protected:
     static Route read(int level) {
         Route route;
         std::string error;
-        EXPECT_TRUE(route_readFile(dataDir + "/routes/level" + std::to_string(level) + ".route", route, error)) << error;
+        EXPECT_TRUE(route_readFile(dataDir + "/routes/level" + std::to_string(level) + ".route", route, error))
+            << error;
         return route;
     }
 };
@@ -145,16 +147,17 @@ TEST_P(BookText, NamesWordsTheWrapBreaksAndInkTheBalloonCuts) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, BookText,
     testing::Values(
-        BookTextCase{"Empty", "", {}},
-        BookTextCase{"BreaksAtBlanks", "abc defg hij", {}},
+        BookTextCase{"Empty", "", {}}, BookTextCase{"BreaksAtBlanks", "abc defg hij", {}},
         BookTextCase{"ALineStartingWithABlank", "abcd efg", {}},
         BookTextCase{"AWordBrokenAtALineEnd", "ab cdef", {"textBook: line 1 ends inside \"cdef\""}},
-        BookTextCase{"AWordOverThreeLines", "abcdefghij", {"textBook: line 1 ends inside \"abcdefghij\"",
-                                                           "textBook: line 2 ends inside \"abcdefghij\""}},
-        BookTextCase{"ALineBelowTheBalloon", "abc defg hij klm",
-                     {"textBook: line 4 (from \"klm\") falls below the balloon"}},
+        BookTextCase{"AWordOverThreeLines",
+                     "abcdefghij",
+                     {"textBook: line 1 ends inside \"abcdefghij\"", "textBook: line 2 ends inside \"abcdefghij\""}},
+        BookTextCase{
+            "ALineBelowTheBalloon", "abc defg hij klm", {"textBook: line 4 (from \"klm\") falls below the balloon"}},
         // A break below the balloon is not seen; the text that falls there is named.
-        BookTextCase{"BrokenOnlyBelowTheBalloon", "abc defg hij klmnop",
+        BookTextCase{"BrokenOnlyBelowTheBalloon",
+                     "abc defg hij klmnop",
                      {"textBook: line 4 (from \"klmnop\") falls below the balloon"}},
         // An accented letter in UTF-8 is one character, drawn as its plain letter.
         BookTextCase{"AccentsAreOneCharacter", "\xC3\xA9t\xC3\xA9 abc", {}}),
@@ -214,11 +217,15 @@ TEST(Levelcheck, NamesEveryFaultOfABrokenCopyAndFails) {
     replaceIn(xml, "consequenceType=\"6\"", "consequenceType=\"9\"");
     replaceIn(xml, "artifactMeshFile=\"honeypot.3ds\" posX1=\"200\"", "artifactMeshFile=\"gone.3ds\" posX1=\"200\"");
     // Level 3: a key over the open water, so its exit cannot open.
-    replaceIn(xml, "posX1=\"-150\" posY1=\"250\" posZ1=\"-1650\" posX2=\"-150\" posY2=\"250\" posZ2=\"-1650\" posX3=\"-150\"",
-              "posX1=\"-900\" posY1=\"250\" posZ1=\"-1650\" posX2=\"-900\" posY2=\"250\" posZ2=\"-1650\" posX3=\"-900\"");
+    replaceIn(
+        xml, "posX1=\"-150\" posY1=\"250\" posZ1=\"-1650\" posX2=\"-150\" posY2=\"250\" posZ2=\"-1650\" posX3=\"-150\"",
+        "posX1=\"-900\" posY1=\"250\" posZ1=\"-1650\" posX2=\"-900\" posY2=\"250\" posZ2=\"-1650\" posX3=\"-900\"");
     // Level 4: an unknown projectile type.
-    replaceIn(xml, "posZ3=\"-1250\" destroyIfCollision=\"0\" consequenceType=\"2\" isRotating=\"0\" isSemiTransp=\"0\" projectilesType=\"1\"",
-              "posZ3=\"-1250\" destroyIfCollision=\"0\" consequenceType=\"2\" isRotating=\"0\" isSemiTransp=\"0\" projectilesType=\"5\"");
+    replaceIn(xml,
+              "posZ3=\"-1250\" destroyIfCollision=\"0\" consequenceType=\"2\" isRotating=\"0\" isSemiTransp=\"0\" "
+              "projectilesType=\"1\"",
+              "posZ3=\"-1250\" destroyIfCollision=\"0\" consequenceType=\"2\" isRotating=\"0\" isSemiTransp=\"0\" "
+              "projectilesType=\"5\"");
     // Level 6 renumbered 9: a gap at 6 (and 7 keeps its number).
     replaceIn(xml, "<level6 ", "<level9 ");
     replaceIn(xml, "</level6>", "</level9>");
@@ -243,7 +250,8 @@ TEST(Levelcheck, NamesEveryFaultOfABrokenCopyAndFails) {
         "level 8: start (0, -900, 0): no floor under it",
         "level 9: route routes/level9.route: missing",
     };
-    for (const char* line : expected) EXPECT_NE(result.output.find(line), std::string::npos) << line << "\n" << result.output;
+    for (const char* line : expected)
+        EXPECT_NE(result.output.find(line), std::string::npos) << line << "\n" << result.output;
     // A level with nothing wrong still has its route played, and passes.
     EXPECT_EQ(result.output.find("level 7:"), std::string::npos) << result.output;
 }
@@ -292,8 +300,10 @@ TEST(Levelcheck, NamesEveryMeshTheGameRefusesAndFails) {
         writeFile(copy.path + "/honeypot.3ds", c.mesh);
         CheckResult result = runLevelcheck(copy.path);
         EXPECT_EQ(1, result.status) << c.what;
-        std::string line = "level 1: artifact 2 (honeypot.3ds): artifactMeshFile does not load (the game stops with "
-                           "\"Can't load this file : " + c.fileAtFault + "\")\n";
+        std::string line =
+            "level 1: artifact 2 (honeypot.3ds): artifactMeshFile does not load (the game stops with "
+            "\"Can't load this file : " +
+            c.fileAtFault + "\")\n";
         EXPECT_NE(result.output.find(line), std::string::npos) << c.what << "\n" << result.output;
         EXPECT_NE(result.output.find("level 1: route not played"), std::string::npos) << c.what;
     }
@@ -312,9 +322,10 @@ TEST(Levelcheck, NamesAStartThatEndsTheLevelAtOnceAndFails) {
               "artifactMeshFile=\"thornbush.3ds\" posX1=\"10\" posY1=\"100\" posZ1=\"-30\"");
     CheckResult result = runLevelcheck(copy.path);
     EXPECT_EQ(1, result.status);
-    for (const char* line : {"level 1: start (0, -500, 0): at or below the fall height, the level restarts at its first step\n",
-                             "level 2: artifact 4 (thornbush.3ds): the start (0, 120, 0) is within its touch range, "
-                             "touched at the first step\n"})
+    for (const char* line :
+         {"level 1: start (0, -500, 0): at or below the fall height, the level restarts at its first step\n",
+          "level 2: artifact 4 (thornbush.3ds): the start (0, 120, 0) is within its touch range, "
+          "touched at the first step\n"})
         EXPECT_NE(result.output.find(line), std::string::npos) << line << "\n" << result.output;
     EXPECT_EQ(result.output.find("level 3:"), std::string::npos) << result.output;
 }

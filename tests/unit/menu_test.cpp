@@ -55,7 +55,8 @@ std::string oneTriangle3ds() {
     };
     std::string vertices = littleEndian(3, 2) + number(-100) + number(0) + number(0) + number(100) + number(0) +
                            number(0) + number(0) + number(100) + number(0);
-    std::string faces = littleEndian(1, 2) + littleEndian(0, 2) + littleEndian(1, 2) + littleEndian(2, 2) + littleEndian(0, 2);
+    std::string faces =
+        littleEndian(1, 2) + littleEndian(0, 2) + littleEndian(1, 2) + littleEndian(2, 2) + littleEndian(0, 2);
     std::string object = std::string("tri", 4) + chunk(0x4100, chunk(0x4110, vertices) + chunk(0x4120, faces));
     return chunk(0x4D4D, chunk(0x3D3D, chunk(0x4000, object)));
 }
@@ -112,7 +113,7 @@ void setShippedSettings() {
     settings_setIntValue("meshPlayerMode", 0);
 }
 
-const char* const optionKeys[] = {"windowSizeX", "windowSizeY", "isFullscreen", "displayBits", "light",
+const char* const optionKeys[] = {"windowSizeX", "windowSizeY", "isFullscreen", "displayBits",   "light",
                                   "language",    "driverType",  "createMipMap", "meshPlayerMode"};
 
 std::map<std::string, int> optionValues() {
@@ -295,8 +296,8 @@ TEST_F(MenuLayoutTest, AHeldButtonCarriesOutOneLineUntilItIsReleased) {
     ASSERT_EQ(menuScreen, 1);
     EXPECT_FALSE(menuClickArmed);
 
-    menu_draw();               // the level list is now on screen
-    pointer(100, 55, true);    // slide onto level 1 without letting go
+    menu_draw();             // the level list is now on screen
+    pointer(100, 55, true);  // slide onto level 1 without letting go
     menu_update();
     EXPECT_EQ(levelRegistered, -1) << "the same press must not choose a level";
     EXPECT_EQ(menuNextState, 0);
@@ -500,7 +501,7 @@ TEST_F(MenuTest, UEndsTheProgramAtOnceWithStatusZero) {
 // --- Scrolling ---
 
 struct ScrollCase {
-    int top;          // panel top
+    int top;  // panel top
     int lineCount;
     int scroll;
     float wheel;
@@ -819,12 +820,9 @@ TEST_F(MenuTest, AMissingMenuFileStopsTheProgramWithItsName) {
     writeFile("mainmenu.3ds", oneTriangle3ds());
     writeSkyFaces("skybox/day/sunny");
     const MissingFileCase preloadCases[] = {
-        {{"title.bmp"}, "title.bmp"},
-        {{"textback.bmp"}, "textback.bmp"},
-        {{"textback2.bmp"}, "textback2.bmp"},
-        {{"honeysmall.bmp"}, "honeysmall.bmp"},
-        {{"mouse.bmp"}, "mouse.bmp"},
-        {{"mouse.bmp", "honeysmall.bmp", "textback2.bmp"}, "textback2.bmp"},
+        {{"title.bmp"}, "title.bmp"},         {{"textback.bmp"}, "textback.bmp"},
+        {{"textback2.bmp"}, "textback2.bmp"}, {{"honeysmall.bmp"}, "honeysmall.bmp"},
+        {{"mouse.bmp"}, "mouse.bmp"},         {{"mouse.bmp", "honeysmall.bmp", "textback2.bmp"}, "textback2.bmp"},
     };
     for (const MissingFileCase& c : preloadCases) {
         SCOPED_TRACE(c.named);
@@ -903,9 +901,9 @@ TEST_F(MenuSoundTest, EveryLineThatDoesSomethingClicksAndNoOtherDoes) {
     settings_writeFile();
     testing::internal::GetCapturedStdout();
     const SoundCase cases[] = {
-        {0, 0, true},  {0, 1, true},  {0, 2, true},  {0, 3, false}, {1, 0, true},  {1, 1, false},
-        {1, 2, true},  {1, 3, false}, {2, 0, true},  {2, 1, true},  {2, 2, false}, {2, 3, true},
-        {2, 8, true},  {2, 10, true}, {2, 11, false}, {2, -1, false},
+        {0, 0, true}, {0, 1, true},  {0, 2, true},   {0, 3, false},  {1, 0, true},  {1, 1, false},
+        {1, 2, true}, {1, 3, false}, {2, 0, true},   {2, 1, true},   {2, 2, false}, {2, 3, true},
+        {2, 8, true}, {2, 10, true}, {2, 11, false}, {2, -1, false},
     };
     ASSERT_FALSE(switchPlayed());
     for (const SoundCase& c : cases) {

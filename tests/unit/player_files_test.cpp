@@ -21,7 +21,8 @@ using testing::ExitedWithCode;
 namespace {
 
 const std::string shippedConfig =
-    "<?xml version=\"1.0\"?>\r\n<config><int driverType=\"2\" isRelease=\"1\"/><string applicationTitle=\"A\"/></config>\r\n";
+    "<?xml version=\"1.0\"?>\r\n<config><int driverType=\"2\" isRelease=\"1\"/><string "
+    "applicationTitle=\"A\"/></config>\r\n";
 
 // An installed data folder and somewhere else to start from, with the
 // player's environment pointed into the temporary folder.
@@ -47,8 +48,10 @@ protected:
     }
     void TearDown() override {
         playerFolder.clear();
-        if (savedXdg.empty()) unsetenv("XDG_DATA_HOME");
-        else setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
+        if (savedXdg.empty())
+            unsetenv("XDG_DATA_HOME");
+        else
+            setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
         setenv("HOME", savedHome.c_str(), 1);
     }
 };
@@ -153,7 +156,9 @@ protected:
 TEST_F(Screenshots, F12SavesOnePictureOfTheFramePerPressAmongThePlayersFiles) {
     fs::create_directories("player");
     playerFolder = "player/";
-    auto drawRed = [] { driver->draw2DRectangle(irr::video::SColor(255, 255, 0, 0), irr::core::rect<irr::s32>(0, 0, 160, 120)); };
+    auto drawRed = [] {
+        driver->draw2DRectangle(irr::video::SColor(255, 255, 0, 0), irr::core::rect<irr::s32>(0, 0, 160, 120));
+    };
     system_renderFrame(drawRed);
     EXPECT_TRUE(pictures("player").empty());
 

@@ -277,9 +277,9 @@ TEST_F(PlayerTest, TheGamepadsRightStickTurnsAndTiltsAtASteadyRate) {
         double rotationSpeed;
         double yawChange, pitchChange;
     } cases[] = {
-        {1.0f, 0.0f, 1.0, 150 * 0.02, 0},           // full right: 150 degrees a second
+        {1.0f, 0.0f, 1.0, 150 * 0.02, 0},  // full right: 150 degrees a second
         {-0.5f, 0.0f, 1.0, -0.5 * 150 * 0.02, 0},
-        {0.0f, 1.0f, 1.0, 0, 1.5 * 0.02},           // stick down looks down, 1.5 radians a second
+        {0.0f, 1.0f, 1.0, 0, 1.5 * 0.02},                     // stick down looks down, 1.5 radians a second
         {1.0f, -1.0f, 2.0, 2 * 150 * 0.02, -2 * 1.5 * 0.02},  // the mouse speeds scale it too
     };
     build({floorAt(0.0f)}, vector3df(0, 0.5f, 0));
@@ -611,19 +611,18 @@ TEST_F(PlayerTest, MissingOrUnloadableMeshesStopTheProgram) {
     addBoxMesh("good.3ds", {standardPlayer});
     // Every file is checked before any is loaded: a broken first file is not
     // reached. The message names each missing file once, in the set's order.
-    EXPECT_EXIT(player_initMeshesStaticMode("broken.3ds", "good.3ds", "player3.3ds", "good.3ds"), ExitedWithCode(1),
-                testing::Eq(std::string(
-                    "CRITICAL ERROR : player_initMeshesStaticMode : file(s) not found : player3.3ds \n")));
-    EXPECT_EXIT(player_initMeshesStaticMode("good.3ds", "good.3ds", "good.3ds", "gone.3ds"), ExitedWithCode(1),
-                testing::Eq(std::string("CRITICAL ERROR : player_initMeshesStaticMode : file(s) not found : gone.3ds \n")));
+    EXPECT_EXIT(
+        player_initMeshesStaticMode("broken.3ds", "good.3ds", "player3.3ds", "good.3ds"), ExitedWithCode(1),
+        testing::Eq(std::string("CRITICAL ERROR : player_initMeshesStaticMode : file(s) not found : player3.3ds \n")));
+    EXPECT_EXIT(
+        player_initMeshesStaticMode("good.3ds", "good.3ds", "good.3ds", "gone.3ds"), ExitedWithCode(1),
+        testing::Eq(std::string("CRITICAL ERROR : player_initMeshesStaticMode : file(s) not found : gone.3ds \n")));
     EXPECT_EXIT(player_initMeshesStaticMode("lost.3ds", "good.3ds", "gone.3ds", "lost.3ds"), ExitedWithCode(1),
                 testing::Eq(std::string(
                     "CRITICAL ERROR : player_initMeshesStaticMode : file(s) not found : lost.3ds, gone.3ds \n")));
     EXPECT_EXIT(player_initMeshesStaticMode("good.3ds", "good.3ds", "broken.3ds", "good.3ds"), ExitedWithCode(1),
-                testing::Eq(std::string(
-                    "CRITICAL ERROR : Can't load this file : broken.3ds\n")));
-    EXPECT_EXIT(player_createNode(vector3df(0, 0, 0), false, false, vector3df(1, 1, 1), 400.0, 5.0),
-                ExitedWithCode(1),
+                testing::Eq(std::string("CRITICAL ERROR : Can't load this file : broken.3ds\n")));
+    EXPECT_EXIT(player_createNode(vector3df(0, 0, 0), false, false, vector3df(1, 1, 1), 400.0, 5.0), ExitedWithCode(1),
                 testing::Eq(std::string("CRITICAL ERROR : player_createNode : player meshes not loaded \n")));
 }
 

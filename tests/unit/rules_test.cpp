@@ -1,9 +1,9 @@
 // The rules of a level on plain data, without an engine or a scene: what
 // each touch does to the counters and asks the world to show, and how the
 // checks at the end of a step rank against each other.
+#include "world/rules.h"
 #include "level/level.h"
 #include "sound/sound.h"
-#include "world/rules.h"
 
 #include <gtest/gtest.h>
 

@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 using testing::ExitedWithCode;
@@ -46,13 +46,13 @@ TEST_F(SavesTest, RecordingALevel) {
         int level, lives;
         std::vector<int> after;
     } cases[] = {
-        {{}, 1, 3, {3}},                  // a fresh installation
-        {{3, 5}, 2, 4, {3, 5}},           // lives never decrease
-        {{3, 5}, 2, 7, {3, 7}},           // but they rise
-        {{3, 5}, 3, 2, {3, 5, 2}},        // a new level
-        {{3}, 4, 6, {3, 1, 1, 6}},        // skipped levels get one life
-        {{3, 5}, 1, 3, {3, 5}},           // start-up's record of level 1
-        {{70000, 2}, 1, 100, {70000, 2}}, // values pass through whole
+        {{}, 1, 3, {3}},                   // a fresh installation
+        {{3, 5}, 2, 4, {3, 5}},            // lives never decrease
+        {{3, 5}, 2, 7, {3, 7}},            // but they rise
+        {{3, 5}, 3, 2, {3, 5, 2}},         // a new level
+        {{3}, 4, 6, {3, 1, 1, 6}},         // skipped levels get one life
+        {{3, 5}, 1, 3, {3, 5}},            // start-up's record of level 1
+        {{70000, 2}, 1, 100, {70000, 2}},  // values pass through whole
     };
     for (const Case& c : cases) {
         std::filesystem::remove("saves.dat");
@@ -88,7 +88,10 @@ TEST_F(SavesTest, ARecordTheFileHoldsAlreadyLeavesItUntouched) {
     struct Case {
         int level, lives;
         const char* warning;
-    } cases[] = {{2, 5, ""}, {1, 2, ""}, {1, 3, ""}, {2, 4, ""},
+    } cases[] = {{2, 5, ""},
+                 {1, 2, ""},
+                 {1, 3, ""},
+                 {2, 4, ""},
                  {2, 6, "Warning : cannot write saves.dat, progress is not saved\n"}};
     for (const Case& c : cases) {
         testing::internal::CaptureStderr();

@@ -4,12 +4,11 @@
 
 #include "settings/settings.h"
 
-
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <filesystem>
 
 using testing::ExitedWithCode;
 
@@ -74,8 +73,17 @@ TEST_F(SettingsTest, EmptyStoreStillWritesTheFrame) {
 TEST_F(SettingsTest, WrittenValuesReadBackUnchanged) {
     // The engine's reader alone would lose the last character of the values
     // where exactly one character follows the last escaped one.
-    const char* texts[] = {"x\"y", "a<b", "a>b", "AT&T", "a&quot;b&lt;c&gt;&amp;d", "\"", "&", "say \"hi\" <there>",
-                           "A \"quoted\" <title> & more", "Amber&amp;grove", ""};
+    const char* texts[] = {"x\"y",
+                           "a<b",
+                           "a>b",
+                           "AT&T",
+                           "a&quot;b&lt;c&gt;&amp;d",
+                           "\"",
+                           "&",
+                           "say \"hi\" <there>",
+                           "A \"quoted\" <title> & more",
+                           "Amber&amp;grove",
+                           ""};
     settings_setIntValue("windowSizeX", 1024);
     settings_setDoubleValue("rotationSpeedX", 0.5);
     for (size_t i = 0; i < sizeof texts / sizeof texts[0]; ++i)
@@ -164,7 +172,8 @@ TEST_F(SettingsTest, GettersStopOnAMissingKeyOrAnotherType) {
         const char* message;
     } cases[] = {
         {[] { settings_getIntValue("Light"); }, "CRITICAL ERROR : settings_getIntValue : setting Light not found\n"},
-        {[] { settings_getIntValue("title"); }, "CRITICAL ERROR : settings_getIntValue : setting title is not an int\n"},
+        {[] { settings_getIntValue("title"); },
+         "CRITICAL ERROR : settings_getIntValue : setting title is not an int\n"},
         {[] { settings_getDoubleValue("nothing"); },
          "CRITICAL ERROR : settings_getDoubleValue : setting nothing not found\n"},
         {[] { settings_getDoubleValue("light"); },

@@ -38,7 +38,8 @@ public:
     Player(int tripCount, int restartCount)
         : irr::gui::IGUIElement(irr::gui::EGUIET_ELEMENT, guiEnvironment, guiEnvironment->getRootGUIElement(), -1,
                                 irr::core::recti(0, 0, 0, 0)),
-          trips(tripCount), restartsPerVisit(restartCount) {}
+          trips(tripCount),
+          restartsPerVisit(restartCount) {}
 
     void draw() override {
         bool inMenu = menuSaves != nullptr;

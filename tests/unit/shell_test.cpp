@@ -12,9 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <cstdlib>
 #include <filesystem>
-#include <sys/stat.h>
 #include <thread>
 #include <vector>
 #ifdef __GLIBC__
@@ -86,12 +86,12 @@ TEST(DriverType, MapsTheSettingOntoTheEngineDrivers) {
     // Off Windows, 5 and 6 give OpenGL, as the options screen's line for 6
     // promises: one click there must not make a setting no start can use.
     const irr::video::E_DRIVER_TYPE expected[] = {
-        irr::video::EDT_NULL,        irr::video::EDT_SOFTWARE,    irr::video::EDT_OPENGL,
-        irr::video::EDT_DIRECT3D8,   irr::video::EDT_DIRECT3D9,
+        irr::video::EDT_NULL,          irr::video::EDT_SOFTWARE,  irr::video::EDT_OPENGL,
+        irr::video::EDT_DIRECT3D8,     irr::video::EDT_DIRECT3D9,
 #ifdef _WIN32
-        irr::video::EDT_DIRECT3D8,   irr::video::EDT_DIRECT3D9,
+        irr::video::EDT_DIRECT3D8,     irr::video::EDT_DIRECT3D9,
 #else
-        irr::video::EDT_OPENGL,      irr::video::EDT_OPENGL,
+        irr::video::EDT_OPENGL,        irr::video::EDT_OPENGL,
 #endif
         irr::video::EDT_BURNINGSVIDEO,
     };
@@ -210,7 +210,8 @@ TEST_F(Restart, AFailedRestartSaysTheSettingsAreSavedAndEndsWithStatusOne) {
     std::string missing = folder.path() + "/missing";
     EXPECT_EXIT(system_restart(missing.c_str()), ExitedWithCode(1),
                 testing::Eq("CRITICAL ERROR : system_restart : the new settings are saved, but the game could not "
-                            "restart itself; start " + missing + " again\n"));
+                            "restart itself; start " +
+                            missing + " again\n"));
 }
 
 }  // namespace
@@ -326,10 +327,9 @@ TEST_F(BmpCheck, PassesWhatTheEngineReadsSafelyAndNothingElse) {
         {"4-bit absolute run", bmpFile(fields(4, 1, 4, 2), 16, std::string("\0\3\x12\0\0\1", 6)), true},
         // The engine's decoder adds to the data byte it reads instead of
         // moving on: the next code reads 0x14, a run past the picture.
-        {"4-bit absolute run changing the next code", bmpFile(fields(8, 1, 4, 2), 16, std::string("\0\4\x12\x34\0\1", 6)),
-         false},
-        {"4-bit absolute run past the picture", bmpFile(fields(2, 2, 4, 2), 16, std::string("\0\x50\x12\0", 4)),
-         false},
+        {"4-bit absolute run changing the next code",
+         bmpFile(fields(8, 1, 4, 2), 16, std::string("\0\4\x12\x34\0\1", 6)), false},
+        {"4-bit absolute run past the picture", bmpFile(fields(2, 2, 4, 2), 16, std::string("\0\x50\x12\0", 4)), false},
         {"8-bit run-length without a full palette", bmpFile(fields(2, 2, 8, 1), 16, runs8), false},
         {"run-length coding on 24 bits", bmpFile(fields(2, 2, 24, 1), 0, runs8), false},
         {"bit fields", bmpFile(fields(2, 2, 32, 3), 0, std::string(16, '\x11')), false},

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -18,7 +19,6 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
-#include <unistd.h>
 
 using testing::ExitedWithCode;
 
@@ -47,7 +47,8 @@ std::vector<int16_t> capturedSamples(const std::string& path) {
     std::vector<int16_t> samples;
     if (data == std::string::npos) return samples;
     for (size_t i = data + 8; i + 1 < bytes.size(); i += 2)
-        samples.push_back(static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8));
+        samples.push_back(
+            static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8));
     return samples;
 }
 
@@ -60,13 +61,15 @@ bool anySound(const std::vector<int16_t>& samples, size_t from = 0) {
 // openal-soft reads its configuration once per process, so every case
 // writes to the same capture file, outside the cases' own folders.
 struct CaptureFiles {
-    std::string folder = (std::filesystem::temp_directory_path() / ("ambergrove_sound_" + std::to_string(getpid()))).string();
+    std::string folder =
+        (std::filesystem::temp_directory_path() / ("ambergrove_sound_" + std::to_string(getpid()))).string();
     std::string wav = folder + "/out.wav";
     std::string conf = folder + "/alsoft.conf";
     CaptureFiles() {
         std::filesystem::create_directories(folder);
         std::ofstream(conf) << "[general]\ndrivers=wave\nchannels=mono\nsample-type=int16\nfrequency=22050\n"
-                               "[wave]\nfile=" << wav << "\n";
+                               "[wave]\nfile="
+                            << wav << "\n";
     }
     ~CaptureFiles() { std::filesystem::remove_all(folder); }
 };
@@ -214,7 +217,7 @@ TEST_F(MusicTest, TheVolumeSettingSetsTheGainAndFilesWithoutItPlayAtSixty) {
         int value;
         float gain;
     };
-    const Case cases[] = {{false, 0, 0.6f}, {true, 60, 0.6f}, {true, 0, 0.0f}, {true, 100, 1.0f},
+    const Case cases[] = {{false, 0, 0.6f},  {true, 60, 0.6f},  {true, 0, 0.0f},  {true, 100, 1.0f},
                           {true, 35, 0.35f}, {true, 250, 1.0f}, {true, -20, 0.0f}};
     startAudio();
     for (const Case& c : cases) {
@@ -335,7 +338,7 @@ TEST_F(MusicTest, WithoutAnAudioDeviceTheMusicWarnsOnceAndTheGameGoesOn) {
 
 TEST(MusicThemes, LevelsTakeTurnsByGroupsOfThree) {
     const std::pair<int, const char*> cases[] = {
-        {1, "music/meadow.wav"}, {2, "music/meadow.wav"}, {3, "music/meadow.wav"}, {4, "music/hollow.wav"},
+        {1, "music/meadow.wav"}, {2, "music/meadow.wav"}, {3, "music/meadow.wav"},  {4, "music/hollow.wav"},
         {6, "music/hollow.wav"}, {7, "music/meadow.wav"}, {10, "music/hollow.wav"}, {0, "music/meadow.wav"},
     };
     for (const auto& c : cases) EXPECT_STREQ(music_themeForLevel(c.first), c.second) << "level " << c.first;

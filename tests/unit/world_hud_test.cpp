@@ -94,9 +94,7 @@ TEST_P(HudRowsTest, ShowsOneHoneyPerLifeAndOneKeyPerKeyStillToFind) {
 INSTANTIATE_TEST_SUITE_P(Rows, HudRowsTest,
                          testing::Values(RowCase{3, 0, 0, 3, 0},
                                          // The 14th honey would start at 832, past the edge.
-                                         RowCase{25, 0, 0, 13, 0},
-                                         RowCase{0, 2, 0, 0, 2},
-                                         RowCase{-4, 3, 1, 0, 2},
+                                         RowCase{25, 0, 0, 13, 0}, RowCase{0, 2, 0, 0, 2}, RowCase{-4, 3, 1, 0, 2},
                                          // More keys collected than the level holds: no key icon.
                                          RowCase{1, 1, 2, 1, 0}));
 

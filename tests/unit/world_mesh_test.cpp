@@ -86,12 +86,12 @@ TEST_F(WorldMeshTest, TheSelectorBelongsToTheNodeAndAnswersRayTests) {
         core::vector3df start, end;
         bool hits;
     } rays[] = {
-        {{0, 10, 0}, {0, -10, 0}, true},     // down through the floor
-        {{0, 10, 0}, {0, 0.5f, 0}, false},   // stops short of it
-        {{0, 50, 0}, {0, 50, 200}, true},    // into the wall
-        {{0, 50, 0}, {0, 50, -200}, false},  // away from it
-        {{0, 50, 0}, {0, 50, 0}, false},     // no length, no hit
-        {{0, 400, 0}, {0, 400, 200}, false}, // over the wall
+        {{0, 10, 0}, {0, -10, 0}, true},      // down through the floor
+        {{0, 10, 0}, {0, 0.5f, 0}, false},    // stops short of it
+        {{0, 50, 0}, {0, 50, 200}, true},     // into the wall
+        {{0, 50, 0}, {0, 50, -200}, false},   // away from it
+        {{0, 50, 0}, {0, 50, 0}, false},      // no length, no hit
+        {{0, 400, 0}, {0, 400, 200}, false},  // over the wall
     };
     for (const RayCase& ray : rays) {
         SCOPED_TRACE(testing::Message() << ray.start.Y << " " << ray.end.Y << " " << ray.end.Z);

@@ -25,11 +25,12 @@ namespace {
 // An artifact element: mesh, position, consequence type, destroyable.
 std::string artifact(const char* mesh, float x, float y, float z, int type, int destroy = 0) {
     char text[512];
-    std::snprintf(text, sizeof text,
-                  "<artifact artifactMeshFile=\"%s\" posX1=\"%g\" posY1=\"%g\" posZ1=\"%g\" posX2=\"%g\" posY2=\"%g\" "
-                  "posZ2=\"%g\" posX3=\"%g\" posY3=\"%g\" posZ3=\"%g\" consequenceType=\"%d\" destroyIfCollision=\"%d\" "
-                  "isRotating=\"0\" />\n",
-                  mesh, x, y, z, x, y, z, x, y, z, type, destroy);
+    std::snprintf(
+        text, sizeof text,
+        "<artifact artifactMeshFile=\"%s\" posX1=\"%g\" posY1=\"%g\" posZ1=\"%g\" posX2=\"%g\" posY2=\"%g\" "
+        "posZ2=\"%g\" posX3=\"%g\" posY3=\"%g\" posZ3=\"%g\" consequenceType=\"%d\" destroyIfCollision=\"%d\" "
+        "isRotating=\"0\" />\n",
+        mesh, x, y, z, x, y, z, x, y, z, type, destroy);
     return text;
 }
 
@@ -121,18 +122,17 @@ const std::string oneKeyFarAway = farAway("magickey.3ds", 4);
 
 INSTANTIATE_TEST_SUITE_P(
     Consequences, TouchTest,
-    testing::Values(
-        TouchCase{"Honey", {{"honeypot.3ds", 1}}, "", 3, 0, true, 4, 0, 2},
-        TouchCase{"Thorn", {{"thornbush.3ds", 2}}, "", 3, 0, true, 2, 0, 2},
-        TouchCase{"Spikes", {{"spiketrap.3ds", 3}}, "", 3, 0, true, 1, 0, 2},
-        TouchCase{"Key", {{"magickey.3ds", 4}}, oneKeyFarAway, 3, 0, true, 3, 1, 2},
-        TouchCase{"ExitWithEveryKey", {{"exitdoor.3ds", 5}}, "", 3, 0, false, 3, 0, 3},
-        TouchCase{"ExitWithoutTheKey", {{"exitdoor.3ds", 5}}, oneKeyFarAway, 3, 0, true, 3, 0, 2},
-        TouchCase{"ExitWithTooManyKeys", {{"exitdoor.3ds", 5}}, oneKeyFarAway, 3, 2, true, 3, 2, 2},
-        TouchCase{"GuardedExitWithoutTheKey", {{"guardedexit.3ds", 7}}, oneKeyFarAway, 3, 0, true, 1, 0, 2},
-        TouchCase{"GuardedExitWithEveryKey", {{"guardedexit.3ds", 7}}, oneKeyFarAway, 3, 1, false, 3, 0, 3},
-        TouchCase{"LastLifeLostRestarts", {{"thornbush.3ds", 2}}, "", 1, 0, false, 1, 0, 2},
-        TouchCase{"BookShowsItsBalloon", {{"booksign.3ds", 6}}, "", 3, 0, true, 3, 0, 2}),
+    testing::Values(TouchCase{"Honey", {{"honeypot.3ds", 1}}, "", 3, 0, true, 4, 0, 2},
+                    TouchCase{"Thorn", {{"thornbush.3ds", 2}}, "", 3, 0, true, 2, 0, 2},
+                    TouchCase{"Spikes", {{"spiketrap.3ds", 3}}, "", 3, 0, true, 1, 0, 2},
+                    TouchCase{"Key", {{"magickey.3ds", 4}}, oneKeyFarAway, 3, 0, true, 3, 1, 2},
+                    TouchCase{"ExitWithEveryKey", {{"exitdoor.3ds", 5}}, "", 3, 0, false, 3, 0, 3},
+                    TouchCase{"ExitWithoutTheKey", {{"exitdoor.3ds", 5}}, oneKeyFarAway, 3, 0, true, 3, 0, 2},
+                    TouchCase{"ExitWithTooManyKeys", {{"exitdoor.3ds", 5}}, oneKeyFarAway, 3, 2, true, 3, 2, 2},
+                    TouchCase{"GuardedExitWithoutTheKey", {{"guardedexit.3ds", 7}}, oneKeyFarAway, 3, 0, true, 1, 0, 2},
+                    TouchCase{"GuardedExitWithEveryKey", {{"guardedexit.3ds", 7}}, oneKeyFarAway, 3, 1, false, 3, 0, 3},
+                    TouchCase{"LastLifeLostRestarts", {{"thornbush.3ds", 2}}, "", 1, 0, false, 1, 0, 2},
+                    TouchCase{"BookShowsItsBalloon", {{"booksign.3ds", 6}}, "", 3, 0, true, 3, 0, 2}),
     [](const testing::TestParamInfo<TouchCase>& param) { return std::string(param.param.name); });
 
 TEST_F(WorldTest, TheBooksBalloonStandsOnThePlayersHead) {
@@ -185,9 +185,12 @@ TEST_F(WorldTest, AnUnknownConsequenceStopsTheGameOnlyWhenTouched) {
         int level;
         const char* message;
     } cases[] = {
-        {0, 0, 2, "CRITICAL ERROR : world_play: unknown artifact consequenceType 0 (artifact 1 of level2 in data.xml) \n"},
-        {8, 2, 2, "CRITICAL ERROR : world_play: unknown artifact consequenceType 8 (artifact 3 of level2 in data.xml) \n"},
-        {-7, 1, 3, "CRITICAL ERROR : world_play: unknown artifact consequenceType -7 (artifact 2 of level3 in data.xml) \n"},
+        {0, 0, 2,
+         "CRITICAL ERROR : world_play: unknown artifact consequenceType 0 (artifact 1 of level2 in data.xml) \n"},
+        {8, 2, 2,
+         "CRITICAL ERROR : world_play: unknown artifact consequenceType 8 (artifact 3 of level2 in data.xml) \n"},
+        {-7, 1, 3,
+         "CRITICAL ERROR : world_play: unknown artifact consequenceType -7 (artifact 2 of level3 in data.xml) \n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);

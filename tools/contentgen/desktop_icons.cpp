@@ -46,8 +46,8 @@ void writeIconPng(const Image& image, const std::string& path) {
     if (!device) throw std::runtime_error("cannot write " + path + ": no engine device");
     irr::video::IVideoDriver* driver = device->getVideoDriver();
     makeParentFolders(path);
-    irr::video::IImage* out = driver->createImage(
-        irr::video::ECF_A8R8G8B8, irr::core::dimension2d<irr::u32>(image.width, image.height));
+    irr::video::IImage* out =
+        driver->createImage(irr::video::ECF_A8R8G8B8, irr::core::dimension2d<irr::u32>(image.width, image.height));
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x) out->setPixel(x, y, irr::video::SColor(image.at(x, y)));
     bool written = driver->writeImageToFile(out, path.c_str());

@@ -28,8 +28,8 @@ bool writeImage(const Image& image, const std::string& path, int jpegQuality) {
     irr::video::IVideoDriver* driver = nullDriver();
     if (!driver || image.width <= 0 || image.height <= 0) return false;
     makeParentFolders(path);
-    irr::video::IImage* out = driver->createImage(
-        irr::video::ECF_R8G8B8, irr::core::dimension2d<irr::u32>(image.width, image.height));
+    irr::video::IImage* out =
+        driver->createImage(irr::video::ECF_R8G8B8, irr::core::dimension2d<irr::u32>(image.width, image.height));
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x) out->setPixel(x, y, irr::video::SColor(image.at(x, y) | 0xFF000000u));
     bool ok = driver->writeImageToFile(out, path.c_str(), jpegQuality);

@@ -97,9 +97,7 @@ void writeMaterial(ChunkStream& out, const Material3ds& material) {
 void checkObject(const Scene3ds& scene, const Object3ds& object) {
     const size_t vertexCount = object.positions.size() / 3;
     const size_t faceCount = object.faces.size() / 3;
-    auto fail = [&](const char* why) {
-        throw std::runtime_error("3ds object " + object.name + ": " + why);
-    };
+    auto fail = [&](const char* why) { throw std::runtime_error("3ds object " + object.name + ": " + why); };
     if (object.positions.size() % 3 || object.faces.size() % 3) fail("incomplete vertex or face");
     if (vertexCount > 0xFFFF || faceCount > 0xFFFF) fail("too many vertices or faces");
     if (!object.uvs.empty() && object.uvs.size() != vertexCount * 2) fail("texture coordinates do not match vertices");

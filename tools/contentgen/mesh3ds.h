@@ -11,17 +11,17 @@
 namespace contentgen::meshkit {
 
 struct Material3ds {
-    std::string name;             // unique within a file; objects refer to it
+    std::string name;                            // unique within a file; objects refer to it
     uint8_t red = 255, green = 255, blue = 255;  // the loader turns it into the vertex colour
-    std::string textureFile;      // empty: no texture map
+    std::string textureFile;                     // empty: no texture map
     bool twoSided = false;
 };
 
 struct Object3ds {
     std::string name;
-    std::vector<float> positions;      // x, y, z per vertex (file axes)
-    std::vector<float> uvs;            // u, v per vertex (v up, as in the file)
-    std::vector<uint16_t> faces;       // three vertex indices per face
+    std::vector<float> positions;        // x, y, z per vertex (file axes)
+    std::vector<float> uvs;              // u, v per vertex (v up, as in the file)
+    std::vector<uint16_t> faces;         // three vertex indices per face
     std::vector<uint16_t> faceMaterial;  // index into Scene3ds::materials, one per face
 };
 

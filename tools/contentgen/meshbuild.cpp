@@ -176,8 +176,8 @@ void MeshBuilder::quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, const Vec3& outward, cons
     }
     // Corners a, b, c, d go round the quad; reversing keeps them round.
     if (dot(cross(b - a, c - a) + cross(c - a, d - a), outward) < 0) std::swap(v[1], v[3]);
-    const Vec3 n = normalized(cross(v[1].pos - v[0].pos, v[2].pos - v[0].pos) +
-                              cross(v[2].pos - v[0].pos, v[3].pos - v[0].pos));
+    const Vec3 n =
+        normalized(cross(v[1].pos - v[0].pos, v[2].pos - v[0].pos) + cross(v[2].pos - v[0].pos, v[3].pos - v[0].pos));
     for (Vertex& vx : v) {
         vx.normal = n;
         if (paint.kind == Paint::Kind::Planar) planarUv(paint, n, vx.pos, vx.u, vx.v);
@@ -205,8 +205,10 @@ void MeshBuilder::quadWithSkin(const Vec3 q[4], const Vec3& outward, const Skin&
     Vec3 bottomA, bottomB, topA, topB;
     int bi = 0, ti = 0;
     for (int i = 0; i < 4; ++i) {
-        if (q[i].y < (lowY + highY) / 2) (bi++ ? bottomB : bottomA) = q[i];
-        else (ti++ ? topB : topA) = q[i];
+        if (q[i].y < (lowY + highY) / 2)
+            (bi++ ? bottomB : bottomA) = q[i];
+        else
+            (ti++ ? topB : topA) = q[i];
     }
     // Only sides with a level bottom edge and a level top edge are split.
     if (bi != 2 || ti != 2 || std::fabs(bottomA.y - bottomB.y) > 1e-3f || std::fabs(topA.y - topB.y) > 1e-3f ||
@@ -236,8 +238,10 @@ void MeshBuilder::hexahedron(const Vec3 c[8], const Skin& skin, bool withBottom)
         Vec3 n = cross(q[1] - q[0], q[2] - q[0]) + cross(q[2] - q[0], q[3] - q[0]);
         if (dot(n, mid - centre) < 0) n = -n;
         if (length(n) < 1e-6f) return;  // a side squeezed to nothing (a wedge's thin end)
-        if (isSide) quadWithSkin(q, n, skin, topY);
-        else quad(q[0], q[1], q[2], q[3], n, skin.pick(normalized(n), false));
+        if (isSide)
+            quadWithSkin(q, n, skin, topY);
+        else
+            quad(q[0], q[1], q[2], q[3], n, skin.pick(normalized(n), false));
     };
     face(4, 5, 6, 7, false);
     if (withBottom) face(0, 1, 2, 3, false);
@@ -258,10 +262,18 @@ void MeshBuilder::ramp(float x0, float z0, float x1, float z1, float bottom, flo
     // Heights of the four top corners (x0,z0), (x1,z0), (x1,z1), (x0,z1).
     float h[4];
     switch (direction & 3) {
-        case 0: h[0] = low, h[1] = high, h[2] = high, h[3] = low; break;   // rises towards +X
-        case 1: h[0] = low, h[1] = low, h[2] = high, h[3] = high; break;   // rises towards +Z
-        case 2: h[0] = high, h[1] = low, h[2] = low, h[3] = high; break;   // rises towards -X
-        default: h[0] = high, h[1] = high, h[2] = low, h[3] = low; break;  // rises towards -Z
+        case 0:
+            h[0] = low, h[1] = high, h[2] = high, h[3] = low;
+            break;  // rises towards +X
+        case 1:
+            h[0] = low, h[1] = low, h[2] = high, h[3] = high;
+            break;  // rises towards +Z
+        case 2:
+            h[0] = high, h[1] = low, h[2] = low, h[3] = high;
+            break;  // rises towards -X
+        default:
+            h[0] = high, h[1] = high, h[2] = low, h[3] = low;
+            break;  // rises towards -Z
     }
     const Vec3 c[8] = {{x0, bottom, z0}, {x1, bottom, z0}, {x1, bottom, z1}, {x0, bottom, z1},
                        {x0, h[0], z0},   {x1, h[1], z0},   {x1, h[2], z1},   {x0, h[3], z1}};
@@ -379,8 +391,10 @@ void MeshBuilder::prism(const std::vector<std::pair<float, float>>& outline, flo
     for (size_t i = 1; i + 1 < n; ++i) {
         Vec3 a(outline[0].first, outline[0].second, 0), b(outline[i].first, outline[i].second, 0),
             c(outline[i + 1].first, outline[i + 1].second, 0);
-        triangle(a + Vec3(0, 0, hi), b + Vec3(0, 0, hi), c + Vec3(0, 0, hi), Vec3(0, 0, 1), skin.pick({0, 0, 1}, false));
-        triangle(a + Vec3(0, 0, lo), b + Vec3(0, 0, lo), c + Vec3(0, 0, lo), Vec3(0, 0, -1), skin.pick({0, 0, -1}, false));
+        triangle(a + Vec3(0, 0, hi), b + Vec3(0, 0, hi), c + Vec3(0, 0, hi), Vec3(0, 0, 1),
+                 skin.pick({0, 0, 1}, false));
+        triangle(a + Vec3(0, 0, lo), b + Vec3(0, 0, lo), c + Vec3(0, 0, lo), Vec3(0, 0, -1),
+                 skin.pick({0, 0, -1}, false));
     }
     for (size_t i = 0; i < n; ++i) {
         const auto& p = outline[i];

@@ -38,12 +38,12 @@ struct Paint {
     enum class Kind { Palette, Planar, Param };
     Kind kind = Kind::Palette;
     int material = 0;
-    int column = 0;          // Palette: colour column
-    int columns = 1;         // Palette: columns in the palette texture
-    float shadeBias = 0;     // Palette: brighter (+) or darker (-) than the normal says
-    float scale = 100;       // Planar: world units per texture repeat
-    float anchorY = 0;       // Planar: height where side faces start the texture's top row
-    float uOffset = 0;       // Planar and Param: shifts the texture along U
+    int column = 0;                  // Palette: colour column
+    int columns = 1;                 // Palette: columns in the palette texture
+    float shadeBias = 0;             // Palette: brighter (+) or darker (-) than the normal says
+    float scale = 100;               // Planar: world units per texture repeat
+    float anchorY = 0;               // Planar: height where side faces start the texture's top row
+    float uOffset = 0;               // Planar and Param: shifts the texture along U
     float uRepeat = 1, vRepeat = 1;  // Param: repeats over the surface's parameter range
 
     static Paint palette(int material, int column, int columns, float shadeBias = 0);
@@ -89,8 +89,8 @@ float paletteShadeForRow(float v);
 class MeshBuilder {
 public:
     // Registers a material (or returns the one of that name).
-    int material(const std::string& name, const std::string& textureFile, uint8_t red = 255,
-                 uint8_t green = 255, uint8_t blue = 255, bool twoSided = false);
+    int material(const std::string& name, const std::string& textureFile, uint8_t red = 255, uint8_t green = 255,
+                 uint8_t blue = 255, bool twoSided = false);
 
     // A flat triangle or quad; the corners are reordered if needed so that the
     // front side faces along `outward`.
@@ -109,21 +109,19 @@ public:
 
     // A smooth surface P(u, v) with u, v in [0, 1]; vertex normals follow
     // dP/du x dP/dv (flip turns them round), faces are wound to match.
-    void surface(int uSegments, int vSegments, const std::function<Vec3(float, float)>& position,
-                 const Paint& paint, bool flip = false);
+    void surface(int uSegments, int vSegments, const std::function<Vec3(float, float)>& position, const Paint& paint,
+                 bool flip = false);
     // Solids of revolution about the Y axis through `base`: a profile of
     // (radius, height) points from bottom to top.
-    void lathe(const Vec3& base, const std::vector<std::pair<float, float>>& profile, int segments,
-               const Paint& paint);
-    void cylinder(const Vec3& base, float radiusBottom, float radiusTop, float height, int segments,
-                  const Paint& side, bool capped = true);
+    void lathe(const Vec3& base, const std::vector<std::pair<float, float>>& profile, int segments, const Paint& paint);
+    void cylinder(const Vec3& base, float radiusBottom, float radiusTop, float height, int segments, const Paint& side,
+                  bool capped = true);
     void cylinder(const Vec3& base, float radius, float height, int segments, const Paint& paint) {
         cylinder(base, radius, radius, height, segments, paint, true);
     }
     void sphere(const Vec3& centre, const Vec3& radii, int segments, int rings, const Paint& paint);
     // A ring lying in the XZ plane around `centre`.
-    void torus(const Vec3& centre, float ringRadius, float tubeRadius, int segments, int sides,
-               const Paint& paint);
+    void torus(const Vec3& centre, float ringRadius, float tubeRadius, int segments, int sides, const Paint& paint);
     // A convex outline in the XY plane (counter-clockwise seen from +Z)
     // pushed from z0 to z1.
     void prism(const std::vector<std::pair<float, float>>& outline, float z0, float z1, const Skin& skin);

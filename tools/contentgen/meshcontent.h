@@ -34,6 +34,6 @@ MeshBuilder menuScene();
 // extents, of a builder or of a character or artifact file (0 for none).
 float meshWidth(const MeshBuilder& mesh);
 float contentWidth(const std::string& file);
-std::vector<MeshFile> levelMeshes();      // level1.3ds ... level8.3ds
+std::vector<MeshFile> levelMeshes();  // level1.3ds ... level8.3ds
 
 }  // namespace contentgen::meshkit

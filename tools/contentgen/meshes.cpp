@@ -27,7 +27,8 @@ void generateMeshes(const std::string& dataDir) {
     for (const LevelTexture& texture : levelTextures()) image(texture.file, texture.image);
 
     auto meshes = [&](const std::vector<MeshFile>& files) {
-        for (const MeshFile& m : files) write3ds(m.mesh.toScene(m.file.substr(0, m.file.find('.'))), dataDir + "/" + m.file);
+        for (const MeshFile& m : files)
+            write3ds(m.mesh.toScene(m.file.substr(0, m.file.find('.'))), dataDir + "/" + m.file);
     };
     meshes(characterMeshes());
     meshes(artifactMeshes());

@@ -238,11 +238,10 @@ static void archway(MeshBuilder& b, PaletteColour stone, PaletteColour stoneDark
     for (int i = 0; i < stones; ++i) {
         float a0 = PI * i / stones, a1 = PI * (i + 1) / stones;
         float gap = 0.01f;
-        std::vector<std::pair<float, float>> outline = {
-            {40 * std::cos(a1 - gap), 140 + 40 * std::sin(a1 - gap)},
-            {40 * std::cos(a0 + gap), 140 + 40 * std::sin(a0 + gap)},
-            {60 * std::cos(a0 + gap), 140 + 60 * std::sin(a0 + gap)},
-            {60 * std::cos(a1 - gap), 140 + 60 * std::sin(a1 - gap)}};
+        std::vector<std::pair<float, float>> outline = {{40 * std::cos(a1 - gap), 140 + 40 * std::sin(a1 - gap)},
+                                                        {40 * std::cos(a0 + gap), 140 + 40 * std::sin(a0 + gap)},
+                                                        {60 * std::cos(a0 + gap), 140 + 60 * std::sin(a0 + gap)},
+                                                        {60 * std::cos(a1 - gap), 140 + 60 * std::sin(a1 - gap)}};
         b.prism(outline, -16, 16, Skin::uniform(pal(i == stones / 2 ? GOLD : stone)));
     }
 }
@@ -465,7 +464,7 @@ static MeshBuilder totem() {
     for (int i = 0; i < 4; ++i) {
         MeshBuilder face;
         PaletteBrush fp(face);
-        face.box(Vec3(-13, -6, 27), Vec3(13, 7, 30), fp(INK));        // mouth
+        face.box(Vec3(-13, -6, 27), Vec3(13, 7, 30), fp(INK));         // mouth
         face.box(Vec3(-16, 7, 27), Vec3(16, 11, 31), fp(STONE_DARK));  // lip
         face.box(Vec3(-4, 14, 27), Vec3(4, 36, 31), fp(STONE_DARK));   // nose
         for (int side = -1; side <= 1; side += 2)
@@ -490,12 +489,10 @@ float contentWidth(const std::string& file) {
 }
 
 std::vector<MeshFile> artifactMeshes() {
-    return {{"honeypot.3ds", honeyPot()},       {"magickey.3ds", magicKey()},
-            {"exitdoor.3ds", exitDoor()},       {"guardedexit.3ds", guardedExit()},
-            {"thornbush.3ds", thornBush()},     {"spikeball.3ds", spikeBall()},
-            {"firepit.3ds", firePit()},         {"spiketrap.3ds", spikeTrap()},
-            {"booksign.3ds", bookSign()},       {"puffball.3ds", puffball()},
-            {"totem.3ds", totem()}};
+    return {{"honeypot.3ds", honeyPot()},       {"magickey.3ds", magicKey()},   {"exitdoor.3ds", exitDoor()},
+            {"guardedexit.3ds", guardedExit()}, {"thornbush.3ds", thornBush()}, {"spikeball.3ds", spikeBall()},
+            {"firepit.3ds", firePit()},         {"spiketrap.3ds", spikeTrap()}, {"booksign.3ds", bookSign()},
+            {"puffball.3ds", puffball()},       {"totem.3ds", totem()}};
 }
 
 }  // namespace contentgen::meshkit

@@ -42,7 +42,9 @@ float valueNoise(float u, float v, int cells, uint32_t seed) {
     float x = u * cells, y = v * cells;
     int x0 = int(std::floor(x)), y0 = int(std::floor(y));
     float fx = smooth(x - x0), fy = smooth(y - y0);
-    auto at = [&](int i, int j) { return hashUnit(((i % cells) + cells) % cells, ((j % cells) + cells) % cells, seed); };
+    auto at = [&](int i, int j) {
+        return hashUnit(((i % cells) + cells) % cells, ((j % cells) + cells) % cells, seed);
+    };
     float a = at(x0, y0), b = at(x0 + 1, y0), c = at(x0, y0 + 1), d = at(x0 + 1, y0 + 1);
     return (a + (b - a) * fx) * (1 - fy) + (c + (d - c) * fx) * fy;
 }
@@ -171,7 +173,9 @@ Rgb rockColour(float u, float v, uint32_t seed) {
     return c;
 }
 
-Image rock() { return paint(128, 128, [](float u, float v) { return rockColour(u, v, 41); }); }
+Image rock() {
+    return paint(128, 128, [](float u, float v) { return rockColour(u, v, 41); });
+}
 
 Image underside() {
     return paint(128, 128, [](float u, float v) {

@@ -13,10 +13,38 @@ namespace contentgen::meshkit {
 
 // Palette columns, in order.
 enum PaletteColour {
-    FUR, FUR_LIGHT, INK, EYE_WHITE, VEST_BLUE, VEST_RED, HONEY, HONEY_DEEP,
-    GOLD, CLAY, WOOD, WOOD_DARK, BARK, LEAF, LEAF_DARK, AMBER_LEAF,
-    STONE, STONE_DARK, STRAW, THORN_GREEN, BERRY, FIRE, FLAME_CORE, METAL,
-    MAGIC, CRYSTAL, PAPER, COVER_RED, MEADOW, SOIL, BLOSSOM, GLOW,
+    FUR,
+    FUR_LIGHT,
+    INK,
+    EYE_WHITE,
+    VEST_BLUE,
+    VEST_RED,
+    HONEY,
+    HONEY_DEEP,
+    GOLD,
+    CLAY,
+    WOOD,
+    WOOD_DARK,
+    BARK,
+    LEAF,
+    LEAF_DARK,
+    AMBER_LEAF,
+    STONE,
+    STONE_DARK,
+    STRAW,
+    THORN_GREEN,
+    BERRY,
+    FIRE,
+    FLAME_CORE,
+    METAL,
+    MAGIC,
+    CRYSTAL,
+    PAPER,
+    COVER_RED,
+    MEADOW,
+    SOIL,
+    BLOSSOM,
+    GLOW,
     PALETTE_COLUMNS
 };
 
@@ -38,8 +66,8 @@ struct LevelTexture {
 };
 
 Image paletteImage();
-Image glowImage();      // a soft orb on black, for additive drawing
-Image pageImage();      // book pages with lines of writing
+Image glowImage();  // a soft orb on black, for additive drawing
+Image pageImage();  // book pages with lines of writing
 std::vector<LevelTexture> levelTextures();
 
 }  // namespace contentgen::meshkit

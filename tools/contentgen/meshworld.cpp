@@ -56,9 +56,9 @@ public:
     // diamond `reach` from its middle to each corner, as the touch test
     // (the sum of the axis distances) shapes it.
     void dangerMark(float x, float z, float floor, float reach, const Paint& paint, float lift = 3) {
-        const Vec3 c[8] = {{x + reach, floor, z}, {x, floor, z + reach}, {x - reach, floor, z}, {x, floor, z - reach},
-                           {x + reach, floor + lift, z}, {x, floor + lift, z + reach}, {x - reach, floor + lift, z},
-                           {x, floor + lift, z - reach}};
+        const Vec3 c[8] = {{x + reach, floor, z},        {x, floor, z + reach},        {x - reach, floor, z},
+                           {x, floor, z - reach},        {x + reach, floor + lift, z}, {x, floor + lift, z + reach},
+                           {x - reach, floor + lift, z}, {x, floor + lift, z - reach}};
         b.hexahedron(c, Skin::uniform(paint), false);
     }
 
@@ -127,7 +127,8 @@ public:
             Vec3 p1(cx + radius * std::cos(a1), 0, cz + radius * std::sin(a1));
             b.triangle(Vec3(cx, top, cz), Vec3(p0.x, top, p0.z), Vec3(p1.x, top, p1.z), Vec3(0, 1, 0), skin.top);
             Vec3 out = normalized(Vec3(std::cos((a0 + a1) / 2), 0, std::sin((a0 + a1) / 2)));
-            Vec3 q[4] = {Vec3(p0.x, bottom, p0.z), Vec3(p1.x, bottom, p1.z), Vec3(p1.x, top, p1.z), Vec3(p0.x, top, p0.z)};
+            Vec3 q[4] = {Vec3(p0.x, bottom, p0.z), Vec3(p1.x, bottom, p1.z), Vec3(p1.x, top, p1.z),
+                         Vec3(p0.x, top, p0.z)};
             float cut = top - skin.band;
             if (skin.band > 0 && cut > bottom) {
                 b.quad(Vec3(p0.x, cut, p0.z), Vec3(p1.x, cut, p1.z), q[2], q[3], out, skin.pick(out, false));
@@ -161,7 +162,8 @@ public:
                     px = side ? std::max(x0, x1) - 8 : std::min(x0, x1) + 8;
                 }
                 b.box(Vec3(px - 7, top + 2, pz - 7), Vec3(px + 7, top + 100, pz + 7), anchored(wood, top + 100), false);
-                if (i % 2 == 0) b.box(Vec3(px - 9, -150, pz - 9), Vec3(px + 9, top - 16, pz + 9), anchored(wood, top - 16), false);
+                if (i % 2 == 0)
+                    b.box(Vec3(px - 9, -150, pz - 9), Vec3(px + 9, top - 16, pz + 9), anchored(wood, top - 16), false);
             }
         }
         for (int side = 0; side < 2; ++side)
@@ -199,8 +201,9 @@ public:
                 return Vec3(cx + r * std::cos(a * PI / 180), y, cz + r * std::sin(a * PI / 180));
             };
             const float outer = radius, inner = radius - 18;
-            const Vec3 c[8] = {at(a0, inner, floor - 20), at(a0, outer, floor - 20), at(a1, outer, floor - 20),
-                               at(a1, inner, floor - 20), at(a0, inner, floor + height), at(a0, outer, floor + height),
+            const Vec3 c[8] = {at(a0, inner, floor - 20),     at(a0, outer, floor - 20),
+                               at(a1, outer, floor - 20),     at(a1, inner, floor - 20),
+                               at(a0, inner, floor + height), at(a0, outer, floor + height),
                                at(a1, outer, floor + height), at(a1, inner, floor + height)};
             b.hexahedron(c, skin, false);
         }
@@ -216,7 +219,8 @@ public:
         b.sphere(Vec3(x, y + 190 * size, z), Vec3(80, 70, 80) * size, 10, 6, pal(leaf));
         for (int i = 0; i < 4; ++i) {
             float a = float(i * PI / 2 + rng.unit());
-            Vec3 at(x + std::cos(a) * 60 * size, y + (150 + 40 * float(rng.unit())) * size, z + std::sin(a) * 60 * size);
+            Vec3 at(x + std::cos(a) * 60 * size, y + (150 + 40 * float(rng.unit())) * size,
+                    z + std::sin(a) * 60 * size);
             b.sphere(at, Vec3(50, 44, 50) * size, 8, 5, pal(i % 2 ? deep : leaf));
         }
         if (golden)
@@ -253,8 +257,8 @@ public:
 
     void mushroom(float x, float y, float z, float size) {
         b.cylinder(Vec3(x, y, z), 5 * size, 4 * size, 22 * size, 6, pal(PAPER), false);
-        b.lathe(Vec3(x, y + 18 * size, z), {{16 * size, 0}, {15 * size, 6 * size}, {10 * size, 12 * size}, {0, 15 * size}},
-                8, pal(VEST_RED));
+        b.lathe(Vec3(x, y + 18 * size, z),
+                {{16 * size, 0}, {15 * size, 6 * size}, {10 * size, 12 * size}, {0, 15 * size}}, 8, pal(VEST_RED));
     }
 
     // A ring of flowers around a point, a few tiny cones with coloured heads.
@@ -264,7 +268,11 @@ public:
             float a = float(2 * PI * rng.unit()), r = float(10 + 30 * rng.unit());
             Vec3 at(x + std::cos(a) * r, y, z + std::sin(a) * r);
             b.cylinder(at, 1.5f, 1.5f, 16, 4, pal(LEAF_DARK), false);
-            b.sphere(at + Vec3(0, 18, 0), Vec3(5, 3, 5), 6, 3, pal(i % 3 == 0 ? BLOSSOM : i % 3 == 1 ? GOLD : PAPER, 0.1f));
+            b.sphere(at + Vec3(0, 18, 0), Vec3(5, 3, 5), 6, 3,
+                     pal(i % 3 == 0   ? BLOSSOM
+                         : i % 3 == 1 ? GOLD
+                                      : PAPER,
+                         0.1f));
         }
     }
 
@@ -344,11 +352,14 @@ MeshBuilder menuScene() {
     {
         MeshBuilder arch;
         PaletteBrush ap(arch);
-        for (int side = -1; side <= 1; side += 2) arch.box(Vec3(side * 95.0f - 20, 0, -20), Vec3(side * 95.0f + 20, 170, 20), ap(STONE));
+        for (int side = -1; side <= 1; side += 2)
+            arch.box(Vec3(side * 95.0f - 20, 0, -20), Vec3(side * 95.0f + 20, 170, 20), ap(STONE));
         for (int i = 0; i < 9; ++i) {
             float a0 = PI * i / 9, a1 = PI * (i + 1) / 9;
-            arch.prism({{75 * std::cos(a1), 170 + 75 * std::sin(a1)}, {75 * std::cos(a0), 170 + 75 * std::sin(a0)},
-                        {115 * std::cos(a0), 170 + 115 * std::sin(a0)}, {115 * std::cos(a1), 170 + 115 * std::sin(a1)}},
+            arch.prism({{75 * std::cos(a1), 170 + 75 * std::sin(a1)},
+                        {75 * std::cos(a0), 170 + 75 * std::sin(a0)},
+                        {115 * std::cos(a0), 170 + 115 * std::sin(a0)},
+                        {115 * std::cos(a1), 170 + 115 * std::sin(a1)}},
                        -22, 22, Skin::uniform(ap(i == 4 ? GOLD : STONE, i % 2 ? -0.05f : 0)));
         }
         arch.scale(Vec3(1.2f, 1.2f, 1.2f));
@@ -499,8 +510,9 @@ MeshBuilder terraces() {
     w.lowWall(-418, 318, 418, 298, 100);
     w.lowWall(-418, 298, -398, -398, 100);
     w.lowWall(398, 298, 418, -398, 100);
-    for (const auto& [near, far, floor] : {std::tuple{-400.0f, -1000.0f, 220.0f}, std::tuple{-1000.0f, -1700.0f, 340.0f},
-                                           std::tuple{-1700.0f, -2348.0f, 460.0f}}) {
+    for (const auto& [near, far, floor] :
+         {std::tuple{-400.0f, -1000.0f, 220.0f}, std::tuple{-1000.0f, -1700.0f, 340.0f},
+          std::tuple{-1700.0f, -2348.0f, 460.0f}}) {
         w.lowWall(-458, near - 2, -438, far + 2, floor);
         w.lowWall(438, near - 2, 458, far + 2, floor);
     }
@@ -592,8 +604,8 @@ MeshBuilder amberKeep() {
     // Towers at the north corners: pillars rising from the walls' own top,
     // which the walks cross without a step.
     for (int side = -1; side <= 1; side += 2)
-        for (const auto& [px, pz] : {std::pair{680.0f, -1600.0f}, std::pair{680.0f, -1760.0f},
-                                     std::pair{540.0f, -1760.0f}})
+        for (const auto& [px, pz] :
+             {std::pair{680.0f, -1600.0f}, std::pair{680.0f, -1760.0f}, std::pair{540.0f, -1760.0f}})
             w.block(side * px, pz, side * (px + 40), pz - 40, wallTop + 160, wallTop, w.wall, false);
     // Ramps from the courtyard up to the west and east walls, and the
     // platforms that join them to the north wall.
@@ -637,9 +649,7 @@ MeshBuilder mistyMarsh() {
     w.rimWall(0, -1150, 462, 100, {{70, 110}, {255, 285}});
     const float ball = touchReach("spikeball.3ds", 30);
     w.dangerBand(-350, -1420 - ball, 350, -1420 + ball, 100, w.lane);
-    const struct {
-        float z, top;
-    } stones[] = {{-1790, 130}, {-2110, 160}, {-2430, 190}};
+    const struct { float z, top; } stones[] = {{-1790, 130}, {-2110, 160}, {-2430, 190}};
     for (const auto& s : stones) w.pillar(0, s.z, 140, s.top, -300, 12, w.grassy);
     w.island(0, -2900, 420, 220, 500, 703);
     w.rimWall(0, -2900, 372, 220, {{75, 105}});
@@ -692,9 +702,7 @@ MeshBuilder amberSummit() {
     w.dangerMark(100, -2450, 370, touchReach("thornbush.3ds", 0), w.thorns);
     w.dangerMark(380, -2200, 370, touchReach("puffball.3ds", 60), w.thorns);
     // Stones down to the last island.
-    const struct {
-        float x, z, top;
-    } stones[] = {{-100, -2800, 300}, {0, -3130, 230}, {100, -3460, 160}};
+    const struct { float x, z, top; } stones[] = {{-100, -2800, 300}, {0, -3130, 230}, {100, -3460, 160}};
     for (const auto& s : stones) w.pillar(s.x, s.z, 150, s.top, -300, 12, w.stone);
     w.island(0, -3950, 480, 100, 460, 803);
     w.rimWall(0, -3950, 426, 100, {{65, 95}});
@@ -719,9 +727,9 @@ MeshBuilder amberSummit() {
 }  // namespace
 
 std::vector<MeshFile> levelMeshes() {
-    return {{"level1.3ds", meadow()},        {"level2.3ds", bridges()},    {"level3.3ds", steppingStones()},
-            {"level4.3ds", terraces()},      {"level5.3ds", skyOrchard()}, {"level6.3ds", amberKeep()},
-            {"level7.3ds", mistyMarsh()},    {"level8.3ds", amberSummit()}};
+    return {{"level1.3ds", meadow()},     {"level2.3ds", bridges()},    {"level3.3ds", steppingStones()},
+            {"level4.3ds", terraces()},   {"level5.3ds", skyOrchard()}, {"level6.3ds", amberKeep()},
+            {"level7.3ds", mistyMarsh()}, {"level8.3ds", amberSummit()}};
 }
 
 }  // namespace contentgen::meshkit

@@ -28,9 +28,9 @@ struct Meter {
 };
 
 struct Note {
-    double beat;    // start
-    double beats;   // held for
-    int pitch;      // note number, 69 = A4
+    double beat;   // start
+    double beats;  // held for
+    int pitch;     // note number, 69 = A4
     float velocity;
 };
 
@@ -43,8 +43,10 @@ int pitchClass(const std::string& text, size_t& at) {
     static const int naturals[] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
     if (at >= text.size() || text[at] < 'A' || text[at] > 'G') throw std::runtime_error("music: bad note in " + text);
     int pitch = naturals[text[at++] - 'A'];
-    if (at < text.size() && text[at] == '#') pitch += 1, ++at;
-    else if (at < text.size() && text[at] == 'b') pitch += 11, ++at;
+    if (at < text.size() && text[at] == '#')
+        pitch += 1, ++at;
+    else if (at < text.size() && text[at] == 'b')
+        pitch += 11, ++at;
     return pitch % 12;
 }
 
@@ -53,13 +55,20 @@ Chord parseChord(const std::string& symbol) {
     size_t at = 0;
     Chord chord{pitchClass(symbol, at), {}};
     const std::string quality = symbol.substr(at);
-    if (quality == "") chord.intervals = {0, 4, 7};
-    else if (quality == "m") chord.intervals = {0, 3, 7};
-    else if (quality == "7") chord.intervals = {0, 4, 7, 10};
-    else if (quality == "maj7") chord.intervals = {0, 4, 7, 11};
-    else if (quality == "m7") chord.intervals = {0, 3, 7, 10};
-    else if (quality == "sus4") chord.intervals = {0, 5, 7};
-    else throw std::runtime_error("music: unknown chord " + symbol);
+    if (quality == "")
+        chord.intervals = {0, 4, 7};
+    else if (quality == "m")
+        chord.intervals = {0, 3, 7};
+    else if (quality == "7")
+        chord.intervals = {0, 4, 7, 10};
+    else if (quality == "maj7")
+        chord.intervals = {0, 4, 7, 11};
+    else if (quality == "m7")
+        chord.intervals = {0, 3, 7, 10};
+    else if (quality == "sus4")
+        chord.intervals = {0, 5, 7};
+    else
+        throw std::runtime_error("music: unknown chord " + symbol);
     return chord;
 }
 
@@ -78,7 +87,8 @@ std::vector<Note> melody(const Meter& meter, int firstBar, const std::string& te
     double beat = double(firstBar * meter.beatsPerBar), barStart = beat;
     for (const std::string& word : words(text + " |")) {
         if (word == "|") {
-            if (beat - barStart != meter.beatsPerBar) throw std::runtime_error("music: a bar of the wrong length in " + text);
+            if (beat - barStart != meter.beatsPerBar)
+                throw std::runtime_error("music: a bar of the wrong length in " + text);
             barStart = beat;
             continue;
         }
@@ -123,12 +133,14 @@ struct Step {
     float velocity;
 };
 
-std::vector<Note> bassLine(const Meter& meter, const std::vector<std::string>& symbols, const std::vector<Step>& figure) {
+std::vector<Note> bassLine(const Meter& meter, const std::vector<std::string>& symbols,
+                           const std::vector<Step>& figure) {
     std::vector<Note> notes;
     for (size_t bar = 0; bar < symbols.size(); ++bar) {
         const int root = placed(parseChord(symbols[bar]).root, 36);
         for (const Step& step : figure)
-            notes.push_back({double(bar * size_t(meter.beatsPerBar)) + step.beat, step.beats, root + step.above, step.velocity});
+            notes.push_back(
+                {double(bar * size_t(meter.beatsPerBar)) + step.beat, step.beats, root + step.above, step.velocity});
     }
     return notes;
 }
@@ -156,7 +168,8 @@ std::vector<Note> arpeggio(const Meter& meter, const std::vector<std::string>& s
 std::vector<Note> rhythm(const Meter& meter, const std::vector<Step>& figure) {
     std::vector<Note> notes;
     for (int bar = 0; bar < meter.bars; ++bar)
-        for (const Step& step : figure) notes.push_back({double(bar * meter.beatsPerBar) + step.beat, step.beats, 0, step.velocity});
+        for (const Step& step : figure)
+            notes.push_back({double(bar * meter.beatsPerBar) + step.beat, step.beats, 0, step.velocity});
     return notes;
 }
 
@@ -166,7 +179,8 @@ Loop part(const Meter& meter, Instrument instrument, const std::vector<Note>& no
     Loop loop(meter.length());
     Rng rng(seed);
     for (const Note& note : notes)
-        loop.add(meter.at(note.beat), instrument(noteFrequency(note.pitch), meter.seconds(note.beats), note.velocity, rng), 1.0f);
+        loop.add(meter.at(note.beat),
+                 instrument(noteFrequency(note.pitch), meter.seconds(note.beats), note.velocity, rng), 1.0f);
     loop.normaliseLoudness(0.1f);
     return loop;
 }
@@ -184,10 +198,11 @@ std::vector<float> menuTheme() {
     checkMeter(meter, chords.size());
     Rng hand(0xA3B1u);
     const std::vector<Note> tune = melody(meter, 0,
-        "A4:2 D5:2 F#5:3 E5:1 | D5:4 B4:4 | B4:2 D5:2 G5:3 F#5:1 | E5:6 r:2 | "
-        "A4:2 D5:2 F#5:3 A5:1 | B5:4 A5:2 F#5:2 | G5:3 F#5:1 E5:2 D5:2 | E5:6 r:2 | "
-        "D6:4 B5:2 G5:2 | C#6:4 A5:2 E5:2 | F#5:3 E5:1 F#5:2 A5:2 | B5:6 r:2 | "
-        "G5:3 F#5:1 E5:2 G5:2 | F#5:2 D5:2 B4:4 | E5:2 D5:2 E5:4 | C#5:6 r:2", 0.8f);
+                                          "A4:2 D5:2 F#5:3 E5:1 | D5:4 B4:4 | B4:2 D5:2 G5:3 F#5:1 | E5:6 r:2 | "
+                                          "A4:2 D5:2 F#5:3 A5:1 | B5:4 A5:2 F#5:2 | G5:3 F#5:1 E5:2 D5:2 | E5:6 r:2 | "
+                                          "D6:4 B5:2 G5:2 | C#6:4 A5:2 E5:2 | F#5:3 E5:1 F#5:2 A5:2 | B5:6 r:2 | "
+                                          "G5:3 F#5:1 E5:2 G5:2 | F#5:2 D5:2 B4:4 | E5:2 D5:2 E5:4 | C#5:6 r:2",
+                                          0.8f);
 
     Loop mix(meter.length());
     part(meter, padVoice, heldChords(meter, chords, 0.7f), 0x11u).mixInto(mix, 0.55f);
@@ -206,22 +221,26 @@ std::vector<float> menuTheme() {
 // a shaker; the last section hands the tune to the flute.
 std::vector<float> meadowTheme() {
     const Meter meter{90, 4, 24};
-    const std::vector<std::string> chords =
-        words("G Em C D G Em Am D C D Bm Em C D G G Em C G D Em C Am7 D7");
+    const std::vector<std::string> chords = words("G Em C D G Em Am D C D Bm Em C D G G Em C G D Em C Am7 D7");
     checkMeter(meter, chords.size());
-    const std::vector<Note> mallets = melody(meter, 0,
-        "D5:2 G5:2 B5:2 A5:2 | G5:3 E5:1 B4:4 | C5:2 E5:2 G5:2 E5:2 | F#5:4 A5:2 F#5:2 | "
-        "D5:2 G5:2 B5:2 D6:2 | B5:3 G5:1 E5:4 | A5:2 C6:2 B5:2 A5:2 | F#5:6 r:2 | "
-        "E5:3 G5:1 C6:4 | A5:3 F#5:1 D5:4 | D5:2 F#5:2 B5:2 A5:2 | G5:4 E5:2 r:2 | "
-        "E5:2 G5:2 C6:2 B5:2 | A5:2 F#5:2 D5:2 E5:2 | D5:4 B4:2 D5:2 | G4:6 r:2", 0.9f);
-    const std::vector<Note> flute = melody(meter, 16,
-        "B4:4 E5:4 | G5:4 E5:4 | D5:4 B4:2 D5:2 | A4:6 r:2 | "
-        "B4:2 E5:2 G5:2 B5:2 | C6:4 G5:4 | A5:2 G5:2 E5:2 C5:2 | F#5:2 A5:2 C6:2 A5:2", 0.8f);
+    const std::vector<Note> mallets =
+        melody(meter, 0,
+               "D5:2 G5:2 B5:2 A5:2 | G5:3 E5:1 B4:4 | C5:2 E5:2 G5:2 E5:2 | F#5:4 A5:2 F#5:2 | "
+               "D5:2 G5:2 B5:2 D6:2 | B5:3 G5:1 E5:4 | A5:2 C6:2 B5:2 A5:2 | F#5:6 r:2 | "
+               "E5:3 G5:1 C6:4 | A5:3 F#5:1 D5:4 | D5:2 F#5:2 B5:2 A5:2 | G5:4 E5:2 r:2 | "
+               "E5:2 G5:2 C6:2 B5:2 | A5:2 F#5:2 D5:2 E5:2 | D5:4 B4:2 D5:2 | G4:6 r:2",
+               0.9f);
+    const std::vector<Note> flute =
+        melody(meter, 16,
+               "B4:4 E5:4 | G5:4 E5:4 | D5:4 B4:2 D5:2 | A4:6 r:2 | "
+               "B4:2 E5:2 G5:2 B5:2 | C6:4 G5:4 | A5:2 G5:2 E5:2 C5:2 | F#5:2 A5:2 C6:2 A5:2",
+               0.8f);
 
     Loop mix(meter.length());
     part(meter, padVoice, heldChords(meter, chords, 0.6f), 0x21u).mixInto(mix, 0.4f);
     part(meter, bassVoice,
-         bassLine(meter, chords, {{0, 1.5, 0, 0.9f}, {1.5, 0.5, 0, 0.6f}, {2, 1, 7, 0.8f}, {3, 0.5, 12, 0.6f}, {3.5, 0.5, 7, 0.6f}}),
+         bassLine(meter, chords,
+                  {{0, 1.5, 0, 0.9f}, {1.5, 0.5, 0, 0.6f}, {2, 1, 7, 0.8f}, {3, 0.5, 12, 0.6f}, {3.5, 0.5, 7, 0.6f}}),
          0x22u)
         .mixInto(mix, 0.6f);
     Loop lead = part(meter, malletVoice, mallets, 0x23u);
@@ -230,8 +249,14 @@ std::vector<float> meadowTheme() {
     part(meter, fluteVoice, flute, 0x24u).mixInto(mix, 0.3f);
     part(meter, kickVoice, rhythm(meter, {{0, 1, 0, 0.9f}, {2, 1, 0, 0.6f}}), 0x25u).mixInto(mix, 0.35f);
     part(meter, shakerVoice,
-         rhythm(meter, {{0, 0.5, 0, 0.3f}, {0.5, 0.5, 0, 0.8f}, {1, 0.5, 0, 0.3f}, {1.5, 0.5, 0, 0.8f},
-                        {2, 0.5, 0, 0.3f}, {2.5, 0.5, 0, 0.8f}, {3, 0.5, 0, 0.3f}, {3.5, 0.5, 0, 0.8f}}),
+         rhythm(meter, {{0, 0.5, 0, 0.3f},
+                        {0.5, 0.5, 0, 0.8f},
+                        {1, 0.5, 0, 0.3f},
+                        {1.5, 0.5, 0, 0.8f},
+                        {2, 0.5, 0, 0.3f},
+                        {2.5, 0.5, 0, 0.8f},
+                        {3, 0.5, 0, 0.3f},
+                        {3.5, 0.5, 0, 0.8f}}),
          0x26u)
         .mixInto(mix, 0.12f);
     mix.normalise(0.5f);
@@ -242,14 +267,15 @@ std::vector<float> meadowTheme() {
 // long-held pads, for the darker levels.
 std::vector<float> hollowTheme() {
     const Meter meter{84, 3, 24};
-    const std::vector<std::string> chords =
-        words("Am Am F F C C G G Am Am Dm Dm F G E E F F C C Dm Dm E7 E7");
+    const std::vector<std::string> chords = words("Am Am F F C C G G Am Am Dm Dm F G E E F F C C Dm Dm E7 E7");
     checkMeter(meter, chords.size());
     Rng hand(0xB7C2u);
-    const std::vector<Note> bells = melody(meter, 0,
+    const std::vector<Note> bells = melody(
+        meter, 0,
         "E5:4 A5:2 | G5:2 E5:4 | F5:4 A5:2 | C6:4 A5:2 | G5:4 E5:2 | C5:6 | D5:4 G5:2 | B4:4 D5:2 | "
         "C5:2 E5:2 A5:2 | B5:4 A5:2 | F5:4 D5:2 | A5:4 F5:2 | E5:2 F5:2 A5:2 | G5:4 D5:2 | G#5:4 B5:2 | E5:4 r:2 | "
-        "A5:4 C6:2 | A5:6 | G5:4 E5:2 | E5:6 | D5:2 F5:2 A5:2 | F5:4 E5:2 | B4:4 D5:2 | G#4:4 B4:2", 0.8f);
+        "A5:4 C6:2 | A5:6 | G5:4 E5:2 | E5:6 | D5:2 F5:2 A5:2 | F5:4 E5:2 | B4:4 D5:2 | G#4:4 B4:2",
+        0.8f);
 
     Loop mix(meter.length());
     part(meter, padVoice, heldChords(meter, chords, 0.7f), 0x31u).mixInto(mix, 0.6f);

@@ -135,8 +135,8 @@ Voice fluteVoice(double frequency, double seconds, float velocity, Rng& rng) {
         // The vibrato comes in only once the note has settled, as a player's does.
         const double vibrato = 1 + 0.0045 * smoothStep((t - 0.3) / 0.5) * std::sin(kTwoPi * 5.1 * t);
         phase += frequency * vibrato / kMusicRate;
-        const double air = breath.step(noise(rng), std::min(2.5 * frequency, 6000.0), 0.5) *
-                           (0.05 + 0.25 * std::exp(-t * 30));
+        const double air =
+            breath.step(noise(rng), std::min(2.5 * frequency, 6000.0), 0.5) * (0.05 + 0.25 * std::exp(-t * 30));
         const double envelope = smoothStep(t / 0.07) * releaseCurve(t, seconds, release);
         voice[i] = float(velocity * (body.at(phase) + air) * envelope);
     }

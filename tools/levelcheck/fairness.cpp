@@ -22,20 +22,20 @@ namespace {
 
 using irr::core::vector3df;
 
-const irr::u32 FRAME_MS = 20;      // the runner's frame
-const irr::u32 SAMPLE_MS = 40;     // a curve's positions are looked at this often
-const irr::u32 LOOP_MS = 30000;    // the slowest curve of a level comes round within this
-const int ZONE_DIRECTIONS = 72;    // directions in which a touch zone's edge is found
-const float MARK_HEIGHT = 40;      // a danger mark counts for a floor this close below or above it
+const irr::u32 FRAME_MS = 20;    // the runner's frame
+const irr::u32 SAMPLE_MS = 40;   // a curve's positions are looked at this often
+const irr::u32 LOOP_MS = 30000;  // the slowest curve of a level comes round within this
+const int ZONE_DIRECTIONS = 72;  // directions in which a touch zone's edge is found
+const float MARK_HEIGHT = 40;    // a danger mark counts for a floor this close below or above it
 
 const double PI = 3.14159265358979323846;
 
 // A level artifact (not a projectile) with where its curve takes it.
 struct Piece {
-    int number;                     // its place in data.xml, from 1
+    int number;  // its place in data.xml, from 1
     Artifact* artifact;
-    std::string file;               // its mesh file
-    std::vector<vector3df> path;    // position every SAMPLE_MS over LOOP_MS
+    std::string file;             // its mesh file
+    std::vector<vector3df> path;  // position every SAMPLE_MS over LOOP_MS
     bool moves;
 };
 
@@ -45,9 +45,7 @@ std::string format(const char* pattern, double a = 0, double b = 0, double c = 0
     return text;
 }
 
-std::string label(const Piece& piece) {
-    return "artifact " + std::to_string(piece.number) + " (" + piece.file + ")";
-}
+std::string label(const Piece& piece) { return "artifact " + std::to_string(piece.number) + " (" + piece.file + ")"; }
 
 std::string at(const vector3df& p) { return format("(%.0f, %.0f, %.0f)", p.X, p.Y, p.Z); }
 
@@ -179,7 +177,8 @@ double reachPastDrawing(const Piece& hazard, const vector3df& q, const std::vect
     if (!standingAt(q, feet)) return -1;
     const double width = hazard.artifact->width;
     auto touches = [&](double r, double angle) {
-        vector3df p(static_cast<float>(q.X + r * std::cos(angle)), feet.Y, static_cast<float>(q.Z + r * std::sin(angle)));
+        vector3df p(static_cast<float>(q.X + r * std::cos(angle)), feet.Y,
+                    static_cast<float>(q.Z + r * std::sin(angle)));
         return artifact_touches(q, width, p, playerWidth);
     };
     if (!touches(0, 0)) return -1;
@@ -342,12 +341,15 @@ void checkStart(const std::vector<Piece>& pieces, std::vector<std::string>& out)
         out.push_back("start " + at(feet) + ": the world stands between the camera and the player (at " + at(example) +
                       ", " + std::to_string(blocked) + " of 81 rays through the middle of the view)");
     else if (pulledIn)
-        out.push_back("start " + at(feet) + ": the world stands between the camera and the player (the camera is "
-                      "pulled in to " + at(placedEye) + ")");
+        out.push_back("start " + at(feet) +
+                      ": the world stands between the camera and the player (the camera is "
+                      "pulled in to " +
+                      at(placedEye) + ")");
     for (const Piece& piece : pieces) {
         irr::core::aabbox3df box = piece.artifact->node->getTransformedBoundingBox();
         irr::core::line3df sight(eye, body);
-        if (box.intersectsWithLine(sight)) out.push_back(label(piece) + ": stands between the camera and the player at the start");
+        if (box.intersectsWithLine(sight))
+            out.push_back(label(piece) + ": stands between the camera and the player at the start");
     }
 }
 
@@ -367,8 +369,9 @@ float overlapArea(const Face& a, const Face& b) {
     int drop = std::fabs(a.normal.X) > std::fabs(a.normal.Y) ? (std::fabs(a.normal.X) > std::fabs(a.normal.Z) ? 0 : 2)
                                                              : (std::fabs(a.normal.Y) > std::fabs(a.normal.Z) ? 1 : 2);
     auto flat = [drop](const vector3df& p) {
-        return drop == 0 ? irr::core::vector2df(p.Y, p.Z) : drop == 1 ? irr::core::vector2df(p.X, p.Z)
-                                                                      : irr::core::vector2df(p.X, p.Y);
+        return drop == 0   ? irr::core::vector2df(p.Y, p.Z)
+               : drop == 1 ? irr::core::vector2df(p.X, p.Z)
+                           : irr::core::vector2df(p.X, p.Y);
     };
     auto cross = [](const irr::core::vector2df& o, const irr::core::vector2df& p, const irr::core::vector2df& q) {
         return (p.X - o.X) * (q.Y - o.Y) - (p.Y - o.Y) * (q.X - o.X);
@@ -421,9 +424,9 @@ void checkFlicker(const std::string& meshFile, std::vector<std::string>& out) {
     // Faces meet only within one plane: group them by normal and offset.
     std::map<std::tuple<int, int, int, int>, std::vector<size_t>> planes;
     auto key = [](const Face& f, int shift) {
-        return std::make_tuple(static_cast<int>(std::lround(f.normal.X * 64)), static_cast<int>(std::lround(f.normal.Y * 64)),
-                               static_cast<int>(std::lround(f.normal.Z * 64)),
-                               static_cast<int>(std::floor(f.offset)) + shift);
+        return std::make_tuple(
+            static_cast<int>(std::lround(f.normal.X * 64)), static_cast<int>(std::lround(f.normal.Y * 64)),
+            static_cast<int>(std::lround(f.normal.Z * 64)), static_cast<int>(std::floor(f.offset)) + shift);
     };
     for (size_t i = 0; i < faces.size(); ++i) planes[key(faces[i], 0)].push_back(i);
     std::map<std::tuple<int, int, int>, std::pair<int, vector3df>> found;  // materials, plane -> count, place
@@ -435,8 +438,8 @@ void checkFlicker(const std::string& meshFile, std::vector<std::string>& out) {
                 const Face& a = faces[i];
                 const Face& b = faces[j];
                 if (j <= i && shift == 0) continue;
-                if (a.normal.dotProduct(b.normal) < 0.9995f ||
-                    std::fabs(a.offset - b.offset) > 0.1f || overlapArea(a, b) < 1.0f)
+                if (a.normal.dotProduct(b.normal) < 0.9995f || std::fabs(a.offset - b.offset) > 0.1f ||
+                    overlapArea(a, b) < 1.0f)
                     continue;
                 auto where = std::make_tuple(std::min(a.material, b.material), std::max(a.material, b.material),
                                              static_cast<int>(std::floor(a.offset)));

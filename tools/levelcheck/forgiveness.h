@@ -7,10 +7,10 @@
 #include "route.h"
 
 struct ForgivenessOptions {
-    int runs = 300;          // runs per level
-    unsigned seed = 22;      // the runs' slips come from it, so a measure repeats exactly
-    double holdError = 0.05; // each hold off by up to this share
-    double faceError = 3.0;  // each turn off by up to this many degrees
+    int runs = 300;           // runs per level
+    unsigned seed = 22;       // the runs' slips come from it, so a measure repeats exactly
+    double holdError = 0.05;  // each hold off by up to this share
+    double faceError = 3.0;   // each turn off by up to this many degrees
 };
 
 struct Forgiveness {

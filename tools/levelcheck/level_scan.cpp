@@ -75,12 +75,13 @@ std::map<int, LevelEntry> readLevels(std::vector<std::string>& fileProblems) {
             ArtifactEntry a;
             a.hasMesh = xml->getAttributeValue(L"artifactMeshFile") != nullptr;
             a.mesh = narrow(xml->getAttributeValueSafe(L"artifactMeshFile"));
-            const wchar_t* axes[3][3] = {{L"posX1", L"posY1", L"posZ1"}, {L"posX2", L"posY2", L"posZ2"},
-                                         {L"posX3", L"posY3", L"posZ3"}};
+            const wchar_t* axes[3][3] = {
+                {L"posX1", L"posY1", L"posZ1"}, {L"posX2", L"posY2", L"posZ2"}, {L"posX3", L"posY3", L"posZ3"}};
             for (int p = 0; p < 3; ++p)
                 a.points[p].set(xml->getAttributeValueAsFloat(axes[p][0]), xml->getAttributeValueAsFloat(axes[p][1]),
                                 xml->getAttributeValueAsFloat(axes[p][2]));
-            if (xml->getAttributeValue(L"consequenceType")) a.consequence = xml->getAttributeValueAsInt(L"consequenceType");
+            if (xml->getAttributeValue(L"consequenceType"))
+                a.consequence = xml->getAttributeValueAsInt(L"consequenceType");
             a.projectiles = xml->getAttributeValueAsInt(L"projectilesType");
             a.destroy = xml->getAttributeValueAsInt(L"destroyIfCollision");
             open->artifacts.push_back(a);
@@ -193,8 +194,10 @@ bool checkLevel(const LevelEntry& level, std::vector<std::string>& out) {
             ++keys;
             // A key that stays after a touch counts again at the next touch,
             // and the exits open only on the exact count.
-            if (!a.destroy) out.push_back(label + ": a key that does not vanish can be counted twice");
-            else if (grounded) ++collectableKeys;
+            if (!a.destroy)
+                out.push_back(label + ": a key that does not vanish can be counted twice");
+            else if (grounded)
+                ++collectableKeys;
         }
         if (a.consequence == 5 || a.consequence == 7) ++exits;
     }
@@ -203,7 +206,8 @@ bool checkLevel(const LevelEntry& level, std::vector<std::string>& out) {
         if (!problem.empty()) out.push_back("projectile.3ds: " + problem);
         filesLoad = filesLoad && problem.empty();
     }
-    if (exits == 0) out.push_back("no exit (consequenceType 5 or 7)");
+    if (exits == 0)
+        out.push_back("no exit (consequenceType 5 or 7)");
     else if (collectableKeys < keys)
         out.push_back("exit needs " + std::to_string(keys) + " keys but the level holds only " +
                       std::to_string(collectableKeys) + " that can be collected");
@@ -218,7 +222,8 @@ bool checkLevel(const LevelEntry& level, std::vector<std::string>& out) {
 void checkStart(int number, const LevelEntry& level, std::vector<std::string>& out) {
     runner_loadLevel(number);
     irr::core::vector3df start = player_getPosition();
-    if (start.Y <= fallHeight) out.push_back("start " + at(start) + ": at or below the fall height, the level restarts at its first step");
+    if (start.Y <= fallHeight)
+        out.push_back("start " + at(start) + ": at or below the fall height, the level restarts at its first step");
     for (int i = 0; i < artifactCount; ++i) {
         const Artifact& artifact = *artifactList[i];
         if (!artifact_touches(artifact.node->getPosition(), artifact.width, start, playerWidth)) continue;
@@ -238,7 +243,8 @@ std::vector<LevelProblems> levelscan_check() {
     if (levels.empty() && fileProblems.empty()) fileProblems.push_back("data.xml: no level described");
     int expected = 1;
     for (const auto& [number, level] : levels) {
-        for (; expected < number; ++expected) fileProblems.push_back("level" + std::to_string(expected) + ": missing (a gap in the level numbers)");
+        for (; expected < number; ++expected)
+            fileProblems.push_back("level" + std::to_string(expected) + ": missing (a gap in the level numbers)");
         expected = number + 1;
         LevelProblems problems{number, {}};
         if (checkLevel(level, problems.problems)) checkStart(number, level, problems.problems);

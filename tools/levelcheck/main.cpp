@@ -49,20 +49,29 @@ int main(int argc, char** argv) {
     ForgivenessOptions forgiveness;
     forgiveness.runs = 0;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--trace")) trace = true;
-        else if (!std::strcmp(argv[i], "--level") && i + 1 < argc) only = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "--record") && i + 1 < argc) record = argv[++i];
-        else if (!std::strcmp(argv[i], "--forgiveness") && i + 1 < argc) forgiveness.runs = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "--seed") && i + 1 < argc) forgiveness.seed = static_cast<unsigned>(std::atol(argv[++i]));
+        if (!std::strcmp(argv[i], "--trace"))
+            trace = true;
+        else if (!std::strcmp(argv[i], "--level") && i + 1 < argc)
+            only = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--record") && i + 1 < argc)
+            record = argv[++i];
+        else if (!std::strcmp(argv[i], "--forgiveness") && i + 1 < argc)
+            forgiveness.runs = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--seed") && i + 1 < argc)
+            forgiveness.seed = static_cast<unsigned>(std::atol(argv[++i]));
         else if (!std::strcmp(argv[i], "--slips") && i + 2 < argc) {
             forgiveness.holdError = std::atof(argv[++i]) / 100.0;
             forgiveness.faceError = std::atof(argv[++i]);
-        }
-        else if (dataDir.empty() && argv[i][0] != '-') dataDir = argv[i];
-        else dataDir.clear(), i = argc;
+        } else if (dataDir.empty() && argv[i][0] != '-')
+            dataDir = argv[i];
+        else
+            dataDir.clear(), i = argc;
     }
     if (dataDir.empty()) {
-        std::fprintf(stderr, "usage: %s DATA_DIR [--level N] [--trace] [--forgiveness RUNS [--seed S] [--slips PERCENT DEGREES]] [--level N --record WAYPOINTS]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s DATA_DIR [--level N] [--trace] [--forgiveness RUNS [--seed S] [--slips PERCENT "
+                     "DEGREES]] [--level N --record WAYPOINTS]\n",
+                     argv[0]);
         return 2;
     }
 
@@ -112,11 +121,14 @@ int main(int argc, char** argv) {
         }
         if (forgiveness.runs <= 0) continue;
         Forgiveness measured = forgiveness_measure(level.level, route, forgiveness);
-        std::printf("%sforgiveness: %d of %d runs finish (%.0f %%) with holds off by up to %.0f %% and turns by up to %.0f degrees\n",
-                    prefix.c_str(), measured.finished, measured.runs, 100 * measured.share(),
-                    100 * forgiveness.holdError, forgiveness.faceError);
+        std::printf(
+            "%sforgiveness: %d of %d runs finish (%.0f %%) with holds off by up to %.0f %% and turns by up to %.0f "
+            "degrees\n",
+            prefix.c_str(), measured.finished, measured.runs, 100 * measured.share(), 100 * forgiveness.holdError,
+            forgiveness.faceError);
         if (measured.share() < forgiveness_goal(level.level)) {
-            std::printf("%sforgiveness below the goal of %.0f %%\n", prefix.c_str(), 100 * forgiveness_goal(level.level));
+            std::printf("%sforgiveness below the goal of %.0f %%\n", prefix.c_str(),
+                        100 * forgiveness_goal(level.level));
             ++problems;
         }
         std::fflush(stdout);

@@ -8,7 +8,10 @@ static bool readKeys(const std::string& word, unsigned& keys) {
     static const struct {
         const char* name;
         unsigned bit;
-    } names[] = {{"forward", ROUTE_FORWARD}, {"back", ROUTE_BACK}, {"left", ROUTE_LEFT}, {"right", ROUTE_RIGHT},
+    } names[] = {{"forward", ROUTE_FORWARD},
+                 {"back", ROUTE_BACK},
+                 {"left", ROUTE_LEFT},
+                 {"right", ROUTE_RIGHT},
                  {"jump", ROUTE_JUMP}};
     keys = 0;
     std::stringstream parts(word);

@@ -47,24 +47,24 @@ bool route_readFile(const std::string& path, Route& route, std::string& error);
 
 // What one run of a route did.
 struct RouteRun {
-    bool completed = false;      // an exit opened: the next level, or the end of the game
-    bool restarted = false;      // the level restarted (a fall, no lives left)
-    bool exitTouched = false;    // the player reached an exit at least once
-    int livesLeft = 0;           // when the run ended
-    int keysCollected = 0;       // when the run ended (0 after a completion: use keysAtExit)
-    int keysAtExit = 0;          // keys held at the completing touch
-    int keysInLevel = 0;         // keys the exits ask for
-    double seconds = 0;          // play time until the run ended
+    bool completed = false;    // an exit opened: the next level, or the end of the game
+    bool restarted = false;    // the level restarted (a fall, no lives left)
+    bool exitTouched = false;  // the player reached an exit at least once
+    int livesLeft = 0;         // when the run ended
+    int keysCollected = 0;     // when the run ended (0 after a completion: use keysAtExit)
+    int keysAtExit = 0;        // keys held at the completing touch
+    int keysInLevel = 0;       // keys the exits ask for
+    double seconds = 0;        // play time until the run ended
     irr::core::vector3df endPosition;
-    std::string trace;           // one line per command when asked for
+    std::string trace;                       // one line per command when asked for
     std::vector<irr::core::vector3df> path;  // the player's place every frame, when asked for
 };
 
 struct RouteOptions {
-    int startLives = 3;          // a new game's lives
-    bool keysOutOfReach = false; // move every key away before play: the exit must stay shut
-    bool trace = false;          // fill RouteRun::trace
-    bool keepPath = false;       // fill RouteRun::path
+    int startLives = 3;           // a new game's lives
+    bool keysOutOfReach = false;  // move every key away before play: the exit must stay shut
+    bool trace = false;           // fill RouteRun::trace
+    bool keepPath = false;        // fill RouteRun::path
     // A player's slips: every hold, wait and wait-until lasts up to this
     // share longer or shorter, and every face, turn and aim ends up to this
     // many degrees off, each drawn afresh from the seed.

@@ -13,6 +13,8 @@
 #include "shell/input.h"
 #include "world/world.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,8 +22,6 @@
 #include <random>
 #include <sstream>
 #include <vector>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -148,7 +148,9 @@ static void settlePlayer(int level) {
 static bool anExitIsTouched() {
     for (int i = 0; i < artifactCount; ++i) {
         const Artifact* a = artifactList[i].get();
-        if ((a->consequenceType == CONSEQUENCE_EXIT_DOOR || a->consequenceType == CONSEQUENCE_GUARDED_EXIT) && a->isTouching) return true;
+        if ((a->consequenceType == CONSEQUENCE_EXIT_DOOR || a->consequenceType == CONSEQUENCE_GUARDED_EXIT) &&
+            a->isTouching)
+            return true;
     }
     return false;
 }
@@ -167,8 +169,8 @@ static void note(RouteRun& run, const RouteOptions& options, const RouteCommand&
     irr::core::vector3df p = player_getPosition();
     char text[256];
     std::snprintf(text, sizeof text, "line %3d t=%6.2f at (%7.1f, %6.1f, %7.1f) yaw %7.1f lives %d keys %d/%d %s\n",
-                  c.line, run.seconds, p.X, p.Y, p.Z, playerNodes[0]->getRotation().Y, currentLives,
-                  magicKeysCollected, magicKeysInLevel, what);
+                  c.line, run.seconds, p.X, p.Y, p.Z, playerNodes[0]->getRotation().Y, currentLives, magicKeysCollected,
+                  magicKeysInLevel, what);
     run.trace += text;
 }
 
@@ -231,8 +233,10 @@ RouteRun runner_play(int level, const Route& route, const RouteOptions& options)
             if (touching[i] || !a->isTouching || !a->node) continue;
             irr::core::vector3df p = a->node->getPosition();
             char text[200];
-            std::snprintf(text, sizeof text, "         t=%6.2f touch artifact %zu (type %d) at (%.0f, %.0f, %.0f), player at (%.0f, %.0f, %.0f)\n",
-                          run.seconds, i + 1, a->consequenceType, p.X, p.Y, p.Z, from.X, from.Y, from.Z);
+            std::snprintf(
+                text, sizeof text,
+                "         t=%6.2f touch artifact %zu (type %d) at (%.0f, %.0f, %.0f), player at (%.0f, %.0f, %.0f)\n",
+                run.seconds, i + 1, a->consequenceType, p.X, p.Y, p.Z, from.X, from.Y, from.Z);
             run.trace += text;
         }
         if (anExitIsTouched()) run.exitTouched = true;
@@ -254,7 +258,7 @@ RouteRun runner_play(int level, const Route& route, const RouteOptions& options)
             double until = run.seconds + std::max(0.0, c.seconds - run.seconds) * (1.0 + slip(options.holdError));
             while (playing && run.seconds + 0.5 / FRAME_RATE < until) update(0, screenWidth / 2);
         } else {
-            double target = c.kind == RouteCommand::FACE   ? c.degrees
+            double target = c.kind == RouteCommand::FACE  ? c.degrees
                             : c.kind == RouteCommand::AIM ? headingTowards(c.x, c.z)
                                                           : playerNodes[0]->getRotation().Y + c.degrees;
             target += slip(options.faceError);
@@ -297,7 +301,8 @@ struct Recorder {
     void flush() {
         if (heldFrames == 0) return;
         char line[64];
-        if (heldKeys == 0) std::snprintf(line, sizeof line, "wait %.2f\n", heldFrames / double(FRAME_RATE));
+        if (heldKeys == 0)
+            std::snprintf(line, sizeof line, "wait %.2f\n", heldFrames / double(FRAME_RATE));
         else {
             std::string keys;
             const char* names[] = {"forward", "back", "left", "right", "jump"};
@@ -325,8 +330,10 @@ struct Recorder {
     void face(double yaw, const irr::core::vector2df* point = nullptr) {
         flush();
         char line[64];
-        if (point) std::snprintf(line, sizeof line, "aim %g %g\n", point->X, point->Y);
-        else std::snprintf(line, sizeof line, "face %.1f\n", yaw);
+        if (point)
+            std::snprintf(line, sizeof line, "aim %g %g\n", point->X, point->Y);
+        else
+            std::snprintf(line, sizeof line, "face %.1f\n", yaw);
         text += line;
         double tolerance = player_mouseTurnPerPixel(1.0f / FRAME_RATE);
         for (int i = 0; i < 200 && playing; ++i) {

@@ -14,11 +14,11 @@
 //       the title-screen scene, the camera at ANGLE degrees on its circle
 #include <irrlicht.h>
 
+#include <unistd.h>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace irr;
@@ -86,14 +86,14 @@ LevelInfo loadLevel(int number) {
             info.water = xml->getAttributeValueAsInt(L"waterSize");
         } else if (xml->getNodeType() == io::EXN_ELEMENT_END && name == xml->getNodeName()) {
             inside = false;
-        } else if (inside && xml->getNodeType() == io::EXN_ELEMENT && core::stringw(L"artifact") == xml->getNodeName()) {
+        } else if (inside && xml->getNodeType() == io::EXN_ELEMENT &&
+                   core::stringw(L"artifact") == xml->getNodeName()) {
             core::stringc file = xml->getAttributeValueSafe(L"artifactMeshFile");
             scene::IMeshSceneNode* node = addMesh(file.c_str());
             node->setPosition(core::vector3df(xml->getAttributeValueAsFloat(L"posX1"),
                                               xml->getAttributeValueAsFloat(L"posY1"),
                                               xml->getAttributeValueAsFloat(L"posZ1")));
-            if (xml->getAttributeValueAsInt(L"isSemiTransp"))
-                node->setMaterialType(video::EMT_TRANSPARENT_ADD_COLOR);
+            if (xml->getAttributeValueAsInt(L"isSemiTransp")) node->setMaterialType(video::EMT_TRANSPARENT_ADD_COLOR);
         }
     }
     xml->drop();
@@ -111,13 +111,14 @@ scene::IMeshSceneNode* addWorld(const LevelInfo& info, scene::ITriangleSelector*
     unlit(node);
     *selector = smgr->createOctreeTriangleSelector(mesh->getMesh(0), node, 128);
     if (info.water > 0) {
-        scene::IAnimatedMesh* plane = smgr->addHillPlaneMesh("water", core::dimension2d<f32>(20, 20),
-                                                            core::dimension2d<u32>(40, 40), 0, 0,
-                                                            core::dimension2d<f32>(0, 0), core::dimension2d<f32>(10, 10));
+        scene::IAnimatedMesh* plane =
+            smgr->addHillPlaneMesh("water", core::dimension2d<f32>(20, 20), core::dimension2d<u32>(40, 40), 0, 0,
+                                   core::dimension2d<f32>(0, 0), core::dimension2d<f32>(10, 10));
         scene::ISceneNode* water = smgr->addWaterSurfaceSceneNode(plane->getMesh(0), 1.5f, 300, 1);
         float s = info.water / 200.0f;
         water->setScale(core::vector3df(s, s, s));
-        if (device->getFileSystem()->existFile("water.bmp")) water->setMaterialTexture(0, driver->getTexture("water.bmp"));
+        if (device->getFileSystem()->existFile("water.bmp"))
+            water->setMaterialTexture(0, driver->getTexture("water.bmp"));
         water->setMaterialType(video::EMT_TRANSPARENT_ADD_COLOR);
         water->setMaterialFlag(video::EMF_LIGHTING, false);
     }
@@ -173,8 +174,9 @@ int main(int argc, char** argv) {
         float yaw = (argc > 5 ? std::atof(argv[5]) : 200) * core::DEGTORAD;
         float pitch = (argc > 6 ? std::atof(argv[6]) : 15) * core::DEGTORAD;
         float dist = radius * 2.3f;
-        camera->setPosition(centre + core::vector3df(std::sin(yaw) * std::cos(pitch), std::sin(pitch),
-                                                     std::cos(yaw) * std::cos(pitch)) * dist);
+        camera->setPosition(
+            centre +
+            core::vector3df(std::sin(yaw) * std::cos(pitch), std::sin(pitch), std::cos(yaw) * std::cos(pitch)) * dist);
         camera->setTarget(centre);
         std::printf("%s box (%.1f %.1f %.1f)-(%.1f %.1f %.1f) extent %.1f x %.1f x %.1f, %u buffers\n", argv[4],
                     box.MinEdge.X, box.MinEdge.Y, box.MinEdge.Z, box.MaxEdge.X, box.MaxEdge.Y, box.MaxEdge.Z,
