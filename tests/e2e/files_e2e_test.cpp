@@ -216,12 +216,19 @@ std::vector<FileCase> missingFileCases() {
         cases.push_back({artifact.first, artifact.second, cannotFind(artifact.first)});
     // The textures the meshes name are the engine's to load: without one
     // the surface is drawn untextured. The menu scene names every level
-    // texture; the page is on the book sign, the glow on the shots.
-    for (const char* texture :
-         {"lvl_beam.bmp", "lvl_beam_shade.bmp", "lvl_brick.bmp", "lvl_brick_shade.bmp", "lvl_cobble.bmp",
-          "lvl_comb.bmp", "lvl_comb_shade.bmp", "lvl_grass.bmp", "lvl_grassedge.bmp", "lvl_grassedge_shade.bmp",
-          "lvl_planks.bmp", "lvl_rock.bmp", "lvl_rock_shade.bmp", "lvl_sand.bmp", "lvl_slab.bmp", "lvl_under.bmp",
-          "mesh_palette.bmp"})
+    // texture, the danger marks round the hazards too; the page is on the
+    // book sign, the glow on the shots.
+    for (const char* texture : {"lvl_beam.bmp",       "lvl_beam_shade.bmp",
+                                "lvl_brick.bmp",      "lvl_brick_shade.bmp",
+                                "lvl_cobble.bmp",     "lvl_comb.bmp",
+                                "lvl_comb_shade.bmp", "lvl_grass.bmp",
+                                "lvl_grassedge.bmp",  "lvl_grassedge_shade.bmp",
+                                "lvl_planks.bmp",     "lvl_rock.bmp",
+                                "lvl_rock_shade.bmp", "lvl_sand.bmp",
+                                "lvl_slab.bmp",       "lvl_under.bmp",
+                                "mesh_palette.bmp",   "zone_embers.bmp",
+                                "zone_lane.bmp",      "zone_thorns.bmp",
+                                "zone_warning.bmp"})
         cases.push_back({texture, atStart, ""});
     cases.push_back({"mesh_page.bmp", 1, ""});
     cases.push_back({"mesh_glow.bmp", 3, ""});
