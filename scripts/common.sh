@@ -20,11 +20,12 @@ GAME_PACKAGES=(
 )
 # What the tests, the checking build, the benchmarks and the Debian package
 # need on top: GoogleTest with GoogleMock, Google Benchmark, clang with the
-# sanitizer and fuzzer runtimes, valgrind, and dpkg-shlibdeps (dpkg-dev) and
-# file, which CPack asks for the package's library dependencies.
+# sanitizer and fuzzer runtimes, valgrind, clang-tidy and clang-format, and
+# dpkg-shlibdeps (dpkg-dev) and file, which CPack asks for the package's
+# library dependencies.
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev valgrind
+  clang libclang-rt-14-dev valgrind clang-tidy clang-format
   dpkg-dev file
 )
 
@@ -60,7 +61,7 @@ install_packages() {
 }
 
 build_everything() {
-  cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAMBERGROVE_TESTS=ON >/dev/null || exit 1
+  cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAMBERGROVE_TESTS=ON -DAMBERGROVE_WERROR=ON >/dev/null || exit 1
   cmake --build "$BUILD" -j"$(nproc)" || exit 1
 }
 
@@ -74,7 +75,8 @@ build_game() {
 # Configures and builds the checking build in build-asan/; with target
 # names, only those (and what they need).
 build_checked() {
-  CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD_ASAN" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAMBERGROVE_FUZZ=ON >/dev/null || exit 1
+  CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD_ASAN" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAMBERGROVE_FUZZ=ON \
+    -DAMBERGROVE_TESTS=ON -DAMBERGROVE_WERROR=ON >/dev/null || exit 1
   local targets=()
   for target in "$@"; do targets+=(--target "$target"); done
   cmake --build "$BUILD_ASAN" -j"$(nproc)" "${targets[@]}" || exit 1

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: unit tests, then the end-to-end
+# Builds everything (warnings as errors) and runs every test: the layout
+# check and clang-tidy (scripts/tidy.sh), unit tests, then the end-to-end
 # tests that drive the real game under their own Xvfb, then the game built
 # for Windows (scripts/windows.sh --zip) under Wine; then the checking
 # build (clang with AddressSanitizer, UndefinedBehaviorSanitizer and the leak
@@ -9,7 +10,9 @@ set -u
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 install_packages "${GAME_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
+bash "$ROOT/scripts/tidy.sh" --format || exit 1
 build_everything
+bash "$ROOT/scripts/tidy.sh" || exit 1
 cd "$BUILD" || exit 1
 ctest --output-on-failure -j2 -L unit --timeout 600 || exit 1
 ctest --output-on-failure -j1 -L e2e --timeout 600 || exit 1

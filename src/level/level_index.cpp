@@ -10,7 +10,7 @@
 
 static const char* const dataFile = "data.xml";
 // As the XML check takes it: a bigger file does not read at all.
-static const size_t largestDataFile = 64 * 1024 * 1024;
+static const size_t largestDataFile = size_t{64} * 1024 * 1024;
 
 // How data.xml holds a level's element: with an end tag (the only form the
 // level reader takes), only as an empty element, or not at all.

@@ -13,7 +13,7 @@ namespace {
 // loader computes from it overflows.
 const uint32_t largestSide = 16384;
 const uint64_t largestPixelCount = 64ull * 1024 * 1024;
-const size_t largestBmpFile = 512 * 1024 * 1024;
+const size_t largestBmpFile = size_t{512} * 1024 * 1024;
 const size_t headerSize = 54;  // file header and the 40-byte information header the loader reads
 
 uint32_t readU16(const std::vector<unsigned char>& bytes, size_t at) { return bytes[at] | bytes[at + 1] << 8; }

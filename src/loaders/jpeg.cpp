@@ -23,7 +23,7 @@ const uint32_t largestSide = 16384;
 // The loader counts a row's bytes in 16 bits.
 const uint32_t largestRowBytes = 0xFFFF;
 const uint64_t largestPixelCount = 64ull * 1024 * 1024;
-const size_t largestJpegFile = 256 * 1024 * 1024;
+const size_t largestJpegFile = size_t{256} * 1024 * 1024;
 
 bool isStartOfFrame(unsigned marker) {
     return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;

@@ -24,7 +24,7 @@
 
 namespace {
 
-const size_t largestMeshFile = 256 * 1024 * 1024;
+const size_t largestMeshFile = size_t{256} * 1024 * 1024;
 const int deepestNesting = 16;
 
 enum : uint16_t {
@@ -307,7 +307,7 @@ bool Walk::objectChunk(uint16_t id, size_t begin, size_t end, int depth) {
             if (data > end) return false;
             for (size_t f = begin + 2; f < data; f += 8)
                 for (int corner = 0; corner < 3; ++corner)
-                    if (u16(f + 2 * corner) >= vertexCount) return false;
+                    if (u16(f + size_t{2} * corner) >= vertexCount) return false;
             return chunks(Reader::Object, data, end, depth + 1);
         }
         case FACE_MATERIAL: {
@@ -316,7 +316,7 @@ bool Walk::objectChunk(uint16_t id, size_t begin, size_t end, int depth) {
             uint32_t count = u16(after);
             if (end - after - 2 != 2ull * count) return false;
             for (uint32_t i = 0; i < count; ++i)
-                if (u16(after + 2 + 2 * i) >= faceCount) return false;
+                if (u16(after + 2 + size_t{2} * i) >= faceCount) return false;
             return true;
         }
         case UVS:

@@ -189,7 +189,7 @@ static TextFault readerStaysInsideText(const std::vector<uint32_t>& text, XmlAtt
 }
 
 // Far beyond any settings or level file; a bigger one is taken as damaged.
-static const size_t largestXmlFile = 64 * 1024 * 1024;
+static const size_t largestXmlFile = size_t{64} * 1024 * 1024;
 
 // "damaged at line L, offset B: what", the line counted from 1 in the
 // reader's characters and the offset in bytes from the file's start.

@@ -17,7 +17,7 @@
 static const char* const savesFile = "saves.dat";
 
 // A million levels; anything bigger is not a progress file.
-static const size_t largestSavesFile = 4 * 1024 * 1024;
+static const size_t largestSavesFile = size_t{4} * 1024 * 1024;
 
 // While saves.dat is there but cannot be read, the run keeps its progress
 // here instead: the menu offers the levels reached since start-up, and the

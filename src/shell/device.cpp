@@ -65,7 +65,6 @@ irr::video::E_DRIVER_TYPE system_GetDriverType(int driverType) {
         // Direct3D; a value that could never make a device would lock the
         // player out of the menu that set it.
         case 5:
-            return irr::video::EDT_OPENGL;
         case 6:
             return irr::video::EDT_OPENGL;
 #endif
@@ -152,7 +151,7 @@ static irr::video::IImage* grabFrame() {
         // OpenGL's rows run from the bottom up.
         size_t rowBytes = static_cast<size_t>(size.Width) * 3;
         for (irr::u32 y = 0; y < size.Height; ++y)
-            std::memcpy(pixels + y * image->getPitch(), &rows[(size.Height - 1 - y) * rowBytes], rowBytes);
+            std::memcpy(pixels + size_t{y} * image->getPitch(), &rows[(size.Height - 1 - y) * rowBytes], rowBytes);
         image->unlock();
         return image;
     }

@@ -40,6 +40,6 @@ const int padSelectButton = 0;              // A: a left click while padDrivesPo
 // Records input into the globals above; never consumes an event.
 class MyEventReceiver : public irr::IEventReceiver {
 public:
-    virtual ~MyEventReceiver();
+    ~MyEventReceiver() override;
     bool OnEvent(const irr::SEvent& event) override;
 };

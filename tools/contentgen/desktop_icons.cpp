@@ -6,6 +6,7 @@
 #include <irrlicht.h>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace contentgen {
@@ -19,9 +20,9 @@ Image unpremultiplied(const Canvas& canvas) {
         const Colour& c = canvas.pixels[i];
         auto channel = [&](float v) {
             float straight = c.a > 0 ? v / c.a : 0.0f;
-            return uint32_t(std::min(1.0f, std::max(0.0f, straight)) * 255.0f + 0.5f);
+            return uint32_t(std::lround(std::min(1.0f, std::max(0.0f, straight)) * 255.0f));
         };
-        uint32_t alpha = uint32_t(std::min(1.0f, std::max(0.0f, c.a)) * 255.0f + 0.5f);
+        uint32_t alpha = uint32_t(std::lround(std::min(1.0f, std::max(0.0f, c.a)) * 255.0f));
         image.pixels[i] = alpha << 24 | channel(c.r) << 16 | channel(c.g) << 8 | channel(c.b);
     }
     return image;

@@ -46,7 +46,7 @@ GlyphBitmap TypeFace::glyph(uint32_t codepoint, bool monochrome) const {
     out.advance = int((slot->advance.x + 32) >> 6);
     out.coverage.assign(size_t(out.width) * out.rows, 0);
     for (int y = 0; y < out.rows; ++y) {
-        const unsigned char* row = bitmap.buffer + y * bitmap.pitch;
+        const unsigned char* row = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;
         for (int x = 0; x < out.width; ++x) {
             const bool mono = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
             out.coverage[size_t(y) * out.width + x] = mono ? ((row[x >> 3] >> (7 - (x & 7))) & 1 ? 255 : 0) : row[x];

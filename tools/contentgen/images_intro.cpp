@@ -5,6 +5,7 @@
 #include "draw2d_text.h"
 #include "images_art.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,7 @@ float paintKeyCap(Canvas& canvas, const Faces& faces, float x, float y, const st
     fill(canvas, shape::moved(cap, 0, 2), rgb(150, 128, 96));
     fill(canvas, shape::grow(cap, 1.2f), palette::outline);
     fill(canvas, cap, paint::linear(0, y, rgb(252, 246, 228), 0, y + height, rgb(210, 196, 166)));
-    const int textX = int(x + (width - float(face.measure(caption))) / 2 + 0.5f);
+    const int textX = int(std::lround(x + (width - float(face.measure(caption))) / 2));
     drawText(canvas, face, textX, int(y + 13), caption, palette::barkDark);
     return x + width;
 }

@@ -7,6 +7,7 @@
 #include "synth.h"
 #include "wav_writer.h"
 
+#include <cmath>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -23,7 +24,7 @@ struct Meter {
     int bars;
     size_t samplesPerBeat() const { return size_t(kMusicRate * 60 / beatsPerMinute); }
     size_t length() const { return samplesPerBeat() * size_t(beatsPerBar * bars); }
-    size_t at(double beat) const { return size_t(beat * double(samplesPerBeat()) + 0.5); }
+    size_t at(double beat) const { return size_t(std::llround(beat * double(samplesPerBeat()))); }
     double seconds(double beats) const { return beats * 60.0 / beatsPerMinute; }
 };
 

@@ -319,7 +319,7 @@ void checkStart(const std::vector<Piece>& pieces, std::vector<std::string>& out)
     cameraNode->setPosition(freeEye);
     cameraNode->setTarget(freeTarget);
     sceneManager->drawAll();
-    const vector3df eye = freeEye;
+    const vector3df& eye = freeEye;
     const vector3df body = feet + vector3df(0, 40, 0);
     const float playerDistance = eye.getDistanceFrom(body);
     irr::scene::ISceneCollisionManager* collision = sceneManager->getSceneCollisionManager();

@@ -107,12 +107,12 @@ scene::IMeshSceneNode* addWorld(const LevelInfo& info, scene::ITriangleSelector*
         std::exit(1);
     }
     smgr->getMeshManipulator()->setVertexColors(mesh->getMesh(0), video::SColor(255, 255, 255, 255));
-    scene::IMeshSceneNode* node = smgr->addOctreeSceneNode(mesh->getMesh(0), 0, -1, 256);
+    scene::IMeshSceneNode* node = smgr->addOctreeSceneNode(mesh->getMesh(0), nullptr, -1, 256);
     unlit(node);
     *selector = smgr->createOctreeTriangleSelector(mesh->getMesh(0), node, 128);
     if (info.water > 0) {
         scene::IAnimatedMesh* plane =
-            smgr->addHillPlaneMesh("water", core::dimension2d<f32>(20, 20), core::dimension2d<u32>(40, 40), 0, 0,
+            smgr->addHillPlaneMesh("water", core::dimension2d<f32>(20, 20), core::dimension2d<u32>(40, 40), nullptr, 0,
                                    core::dimension2d<f32>(0, 0), core::dimension2d<f32>(10, 10));
         scene::ISceneNode* water = smgr->addWaterSurfaceSceneNode(plane->getMesh(0), 1.5f, 300, 1);
         float s = info.water / 200.0f;
