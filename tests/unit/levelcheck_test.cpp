@@ -330,6 +330,25 @@ TEST(Levelcheck, NamesAStartThatEndsTheLevelAtOnceAndFails) {
     EXPECT_EQ(result.output.find("level 3:"), std::string::npos) << result.output;
 }
 
+// A tree's crown hangs above the player's collision body, which is the
+// unscaled player mesh and twice as tall as the bear is drawn: a walk under
+// the tree beside level 2's door goes on to the door. The crown used to
+// hang lower; it caught the body's top and held the player (in the game it
+// pushed the player down through the island, into water it never left).
+TEST(Levelcheck, APlayerWalksOnUnderATreeCrown) {
+    DataCopy copy;
+    const std::string shipped = readFile(dataDir + "/routes/level2.route");
+    const std::string toTheDoorIsland = "aim 0 -2100\nhold 1.50 forward\nwait 0.06\n";
+    size_t end = shipped.find(toTheDoorIsland);
+    ASSERT_NE(end, std::string::npos);
+    writeFile(copy.path + "/routes/level2.route", shipped.substr(0, end) + toTheDoorIsland +
+                                                      "aim -120 -2450\nhold 1.20 forward\n"
+                                                      "aim 0 -2650\nhold 2.00 forward\n");
+    CheckResult result = runLevelcheck(copy.path);
+    EXPECT_EQ(0, result.status) << result.output;
+    EXPECT_EQ(result.output.find("level 2:"), std::string::npos) << result.output;
+}
+
 // The shipped levels' texts fit the balloon (the test above); a copy whose
 // texts the balloon breaks, in either language, fails naming each.
 TEST(Levelcheck, NamesBookTextsTheBalloonBreaksInEitherLanguage) {

@@ -15,6 +15,9 @@ namespace contentgen::meshkit {
 namespace {
 
 constexpr float PI = 3.14159265358979f;
+// How high above the ground a tree's leaves begin: above the player's
+// collision body (155) with room to jump under them.
+constexpr float crownClearance = 175;
 
 // One level's geometry with its surface skins and decoration helpers.
 class World {
@@ -211,22 +214,28 @@ public:
 
     // A tree: a tapering trunk and a crown of round leaf clusters; golden
     // trees are the honey trees of the grove.
+    // The crown stands clear of the player's collision body, which is the
+    // player's unscaled mesh (155 high, twice the bear as drawn): a crown
+    // any lower catches that body's top under it, holds the player there
+    // and can push it down through the ground.
     void tree(float x, float y, float z, float size, uint32_t seed, bool golden) {
         Rng rng(seed);
-        b.cylinder(Vec3(x, y - 10, z), 16 * size, 10 * size, 150 * size, 8, pal(BARK), false);
+        const float lowestLeaves = 106 * size;  // the lowest point of the crown below, before the lift
+        const float lift = std::max(0.0f, crownClearance - lowestLeaves);
+        b.cylinder(Vec3(x, y - 10, z), 16 * size, 10 * size, 150 * size + lift, 8, pal(BARK), false);
         const PaletteColour leaf = golden ? AMBER_LEAF : LEAF;
         const PaletteColour deep = golden ? HONEY_DEEP : LEAF_DARK;
-        b.sphere(Vec3(x, y + 190 * size, z), Vec3(80, 70, 80) * size, 10, 6, pal(leaf));
+        b.sphere(Vec3(x, y + lift + 190 * size, z), Vec3(80, 70, 80) * size, 10, 6, pal(leaf));
         for (int i = 0; i < 4; ++i) {
             float a = float(i * PI / 2 + rng.unit());
-            Vec3 at(x + std::cos(a) * 60 * size, y + (150 + 40 * float(rng.unit())) * size,
+            Vec3 at(x + std::cos(a) * 60 * size, y + lift + (150 + 40 * float(rng.unit())) * size,
                     z + std::sin(a) * 60 * size);
             b.sphere(at, Vec3(50, 44, 50) * size, 8, 5, pal(i % 2 ? deep : leaf));
         }
         if (golden)
             for (int i = 0; i < 3; ++i) {
                 float a = float(2 * PI * rng.unit());
-                b.sphere(Vec3(x + std::cos(a) * 75 * size, y + 150 * size, z + std::sin(a) * 75 * size),
+                b.sphere(Vec3(x + std::cos(a) * 75 * size, y + lift + 150 * size, z + std::sin(a) * 75 * size),
                          Vec3(8, 11, 8) * size, 8, 5, pal(HONEY, 0.2f));
             }
     }
