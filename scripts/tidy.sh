@@ -9,8 +9,9 @@
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-sources() { git -C "$ROOT" ls-files 'src/*.cpp' 'src/*.h' 'tools/*.cpp' 'tools/*.h' 'bench/*.cpp' 'bench/*.h' \
-  'tests/*.cpp' 'tests/*.h' | sed "s|^|$ROOT/|"; }
+# Every source file of ours, found without git (a copy of the tree may have
+# no history, and a fresh machine no git).
+sources() { find "$ROOT/src" "$ROOT/tools" "$ROOT/bench" "$ROOT/tests" \( -name '*.cpp' -o -name '*.h' \) -type f | sort; }
 
 case "${1:-}" in
   --fix|--format) install_packages clang-format ;;
