@@ -692,6 +692,7 @@ TEST_F(BalloonFilesTest, EachLevelGetsTheCleanPictureWithOnlyItsOwnText) {
 }
 
 TEST_F(BalloonFilesTest, ALevelsBalloonHasNoSmallerCopiesToBlurItsLettersWhateverTheSetting) {
+    writeFile("another.bmp", readFile("fonthaettenschweiler.bmp"));
     stuff_preload();
     for (bool mipMaps : {true, false}) {
         SCOPED_TRACE(mipMaps ? "mip maps on" : "mip maps off");
@@ -699,13 +700,13 @@ TEST_F(BalloonFilesTest, ALevelsBalloonHasNoSmallerCopiesToBlurItsLettersWhateve
         stuff_loadBalloonTexture(mipMaps ? "Seen up close" : "Seen up close, too");
         ASSERT_NE(textureBalloon, nullptr);
         EXPECT_FALSE(textureBalloon->hasMipMaps());
-        // Every other picture is made as the setting says.
+        // Every other picture is made as the setting says: a copy of the
+        // font, since the balloon module holds the font's own texture.
         EXPECT_EQ(driver->getTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS), mipMaps);
-        video::ITexture* other = driver->getTexture("fonthaettenschweiler.bmp");
-        driver->removeTexture(other);
-        other = driver->getTexture("fonthaettenschweiler.bmp");
+        video::ITexture* other = driver->getTexture("another.bmp");
         ASSERT_NE(other, nullptr);
         EXPECT_EQ(other->hasMipMaps(), mipMaps);
+        driver->removeTexture(other);
     }
 }
 
