@@ -82,6 +82,35 @@ TEST(Forgiveness, AMeasureRepeatsExactlyFromItsSeed) {
     (void)other;
 }
 
+// A player who starts late and stops after turning stands where a shooter
+// can hit: a puffball beside the start of a walkway costs such runs lives
+// that the exact route, walking off at once, does not lose.
+TEST(Forgiveness, LateStartsAndPausesMeetTheShotsAnExactRunEscapes) {
+    TemporaryWorkingFolder folder;
+    FixtureLevel level = walkway(500);
+    FixtureArtifact puffball;
+    puffball.mesh = "puffball.3ds";
+    puffball.x = 300, puffball.y = 150, puffball.z = -250;
+    puffball.consequence = 2;
+    puffball.projectiles = 1;
+    level.content += fixtureArtifact(puffball);
+    writeFixtureLevels({level});
+    runner_open(folder.path());
+    Route route;
+    std::string error;
+    ASSERT_TRUE(route_readFile(folder.path() + "/routes/level1.route", route, error)) << error;
+    ForgivenessOptions brisk;
+    brisk.runs = 20;
+    ForgivenessOptions hesitant = brisk;
+    hesitant.lateStart = 2.0;
+    hesitant.hesitation = 2.0;
+    Forgiveness walkingOff = forgiveness_measure(1, route, brisk);
+    Forgiveness standingStill = forgiveness_measure(1, route, hesitant);
+    runner_close();
+    EXPECT_EQ(0, walkingOff.livesLost);
+    EXPECT_GE(standingStill.livesLost, 10);
+}
+
 TEST(Forgiveness, EveryShippedLevelMeetsItsGoal) {
     runner_open(dataDir);
     int levels = 0;

@@ -11,11 +11,14 @@ struct ForgivenessOptions {
     unsigned seed = 22;       // the runs' slips come from it, so a measure repeats exactly
     double holdError = 0.05;  // each hold off by up to this share
     double faceError = 3.0;   // each turn off by up to this many degrees
+    double lateStart = 0;     // each run starts up to this many seconds late
+    double hesitation = 0;    // and stands still up to this long after each turn
 };
 
 struct Forgiveness {
     int runs = 0;      // runs played
     int finished = 0;  // runs that finished the level with lives left
+    int livesLost = 0;  // lives lost over all runs, finished or not
     double share() const { return runs ? double(finished) / runs : 0.0; }
 };
 

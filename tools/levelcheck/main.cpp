@@ -1,4 +1,4 @@
-// levelcheck DATA_DIR [--level N] [--trace] [--forgiveness RUNS [--seed S] [--slips PERCENT DEGREES]]:
+// levelcheck DATA_DIR [--level N] [--trace] [--forgiveness RUNS [--seed S] [--slips PERCENT DEGREES] [--late S] [--pauses S]]:
 // checks the levels of a data folder, their fairness and book texts, and plays every
 // level's route (DATA_DIR/routes/levelN.route) through the game's own code;
 // with --forgiveness also plays each route RUNS times with a player's slips
@@ -62,7 +62,11 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--slips") && i + 2 < argc) {
             forgiveness.holdError = std::atof(argv[++i]) / 100.0;
             forgiveness.faceError = std::atof(argv[++i]);
-        } else if (dataDir.empty() && argv[i][0] != '-')
+        } else if (!std::strcmp(argv[i], "--late") && i + 1 < argc)
+            forgiveness.lateStart = std::atof(argv[++i]);
+        else if (!std::strcmp(argv[i], "--pauses") && i + 1 < argc)
+            forgiveness.hesitation = std::atof(argv[++i]);
+        else if (dataDir.empty() && argv[i][0] != '-')
             dataDir = argv[i];
         else
             dataDir.clear(), i = argc;
@@ -70,7 +74,7 @@ int main(int argc, char** argv) {
     if (dataDir.empty()) {
         std::fprintf(stderr,
                      "usage: %s DATA_DIR [--level N] [--trace] [--forgiveness RUNS [--seed S] [--slips PERCENT "
-                     "DEGREES]] [--level N --record WAYPOINTS]\n",
+                     "DEGREES] [--late SECONDS] [--pauses SECONDS]] [--level N --record WAYPOINTS]\n",
                      argv[0]);
         return 2;
     }
@@ -122,10 +126,11 @@ int main(int argc, char** argv) {
         if (forgiveness.runs <= 0) continue;
         Forgiveness measured = forgiveness_measure(level.level, route, forgiveness);
         std::printf(
-            "%sforgiveness: %d of %d runs finish (%.0f %%) with holds off by up to %.0f %% and turns by up to %.0f "
-            "degrees\n",
-            prefix.c_str(), measured.finished, measured.runs, 100 * measured.share(), 100 * forgiveness.holdError,
-            forgiveness.faceError);
+            "%sforgiveness: %d of %d runs finish (%.0f %%), %.2f lives lost a run, with holds off by up to %.0f %%, "
+            "turns by up to %.0f degrees, starts up to %.1f s late and pauses up to %.1f s after each turn\n",
+            prefix.c_str(), measured.finished, measured.runs, 100 * measured.share(),
+            measured.runs ? double(measured.livesLost) / measured.runs : 0.0, 100 * forgiveness.holdError,
+            forgiveness.faceError, forgiveness.lateStart, forgiveness.hesitation);
         if (measured.share() < forgiveness_goal(level.level)) {
             std::printf("%sforgiveness below the goal of %.0f %%\n", prefix.c_str(),
                         100 * forgiveness_goal(level.level));

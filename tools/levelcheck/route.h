@@ -51,6 +51,7 @@ struct RouteRun {
     bool restarted = false;    // the level restarted (a fall, no lives left)
     bool exitTouched = false;  // the player reached an exit at least once
     int livesLeft = 0;         // when the run ended
+    int livesLost = 0;         // lives taken by hazards and shots on the way
     int keysCollected = 0;     // when the run ended (0 after a completion: use keysAtExit)
     int keysAtExit = 0;        // keys held at the completing touch
     int keysInLevel = 0;       // keys the exits ask for
@@ -70,6 +71,13 @@ struct RouteOptions {
     // many degrees off, each drawn afresh from the seed.
     double holdError = 0;
     double faceError = 0;
+    // Nobody starts walking at the level's first frame: the run first stands
+    // still for a random time up to this many seconds, so that it meets the
+    // shooters and rolling balls at any point of their cycle.
+    double lateStart = 0;
+    // Nor does anyone walk on the moment a turn ends: after every face, turn
+    // and aim the run stands still for a random time up to this many seconds.
+    double hesitation = 0;
     unsigned seed = 1;
 };
 

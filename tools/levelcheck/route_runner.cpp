@@ -225,7 +225,9 @@ RouteRun runner_play(int level, const Route& route, const RouteOptions& options)
         if (options.trace)
             for (int i = 0; i < artifactCount; ++i) touching.push_back(artifactList[i]->isTouching);
         irr::core::vector3df from = player_getPosition();
+        int livesBefore = currentLives;
         playing = frame();
+        if (playing && currentLives < livesBefore) run.livesLost += livesBefore - currentLives;
         run.seconds += 1.0 / FRAME_RATE;
         if (options.keepPath) run.path.push_back(player_getPosition());
         for (size_t i = 0; i < touching.size() && i < static_cast<size_t>(artifactCount); ++i) {
@@ -248,6 +250,15 @@ RouteRun runner_play(int level, const Route& route, const RouteOptions& options)
         return playing;
     };
 
+    // Late starts and pauses are drawn apart from the slips, which stay the
+    // same with or without them.
+    std::mt19937 pauses(options.seed ^ 0x9e3779b9u);
+    auto standStill = [&](double upTo) {
+        double seconds = upTo * (pauses() / 4294967296.0);
+        int frames = static_cast<int>(std::lround(seconds * FRAME_RATE));
+        for (int i = 0; i < frames && playing; ++i) update(0, screenWidth / 2);
+    };
+    if (options.lateStart > 0) standStill(options.lateStart);
     for (const RouteCommand& c : route.commands) {
         if (c.kind == RouteCommand::HOLD) {
             double seconds = c.seconds * (1.0 + slip(options.holdError));
@@ -268,6 +279,7 @@ RouteRun runner_play(int level, const Route& route, const RouteOptions& options)
                 if (std::fabs(remaining) <= tolerance) break;
                 update(0, player_cursorForTurn(remaining, 1.0f / FRAME_RATE));
             }
+            if (options.hesitation > 0) standStill(options.hesitation);
         }
         if (!playing) {
             note(run, options, c, run.completed ? "completed" : "restarted");
