@@ -37,13 +37,20 @@ FixtureLevel walkway(float width) {
     return level;
 }
 
-Forgiveness measureFixture(const FixtureLevel& level, int runs) {
-    TemporaryWorkingFolder folder;
+// Writes the level into the folder, opens a play session there and reads
+// the level's route.
+Route openFixtureSession(const TemporaryWorkingFolder& folder, const FixtureLevel& level) {
     writeFixtureLevels({level});
     runner_open(folder.path());
     Route route;
     std::string error;
     EXPECT_TRUE(route_readFile(folder.path() + "/routes/level1.route", route, error)) << error;
+    return route;
+}
+
+Forgiveness measureFixture(const FixtureLevel& level, int runs) {
+    TemporaryWorkingFolder folder;
+    Route route = openFixtureSession(folder, level);
     ForgivenessOptions options;
     options.runs = runs;
     Forgiveness measured = forgiveness_measure(1, route, options);
@@ -63,11 +70,7 @@ TEST(Forgiveness, ATightropeFailsTheMeasureThatABroadPathPasses) {
 
 TEST(Forgiveness, AMeasureRepeatsExactlyFromItsSeed) {
     TemporaryWorkingFolder folder;
-    writeFixtureLevels({walkway(100)});
-    runner_open(folder.path());
-    Route route;
-    std::string error;
-    ASSERT_TRUE(route_readFile(folder.path() + "/routes/level1.route", route, error)) << error;
+    Route route = openFixtureSession(folder, walkway(100));
     ForgivenessOptions options;
     options.runs = 30;
     Forgiveness first = forgiveness_measure(1, route, options);
@@ -94,11 +97,7 @@ TEST(Forgiveness, LateStartsAndPausesMeetTheShotsAnExactRunEscapes) {
     puffball.consequence = 2;
     puffball.projectiles = 1;
     level.content += fixtureArtifact(puffball);
-    writeFixtureLevels({level});
-    runner_open(folder.path());
-    Route route;
-    std::string error;
-    ASSERT_TRUE(route_readFile(folder.path() + "/routes/level1.route", route, error)) << error;
+    Route route = openFixtureSession(folder, level);
     ForgivenessOptions brisk;
     brisk.runs = 20;
     ForgivenessOptions hesitant = brisk;

@@ -16,8 +16,8 @@ struct ForgivenessOptions {
 };
 
 struct Forgiveness {
-    int runs = 0;      // runs played
-    int finished = 0;  // runs that finished the level with lives left
+    int runs = 0;       // runs played
+    int finished = 0;   // runs that finished the level with lives left
     int livesLost = 0;  // lives lost over all runs, finished or not
     double share() const { return runs ? double(finished) / runs : 0.0; }
 };

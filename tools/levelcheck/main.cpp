@@ -1,4 +1,5 @@
-// levelcheck DATA_DIR [--level N] [--trace] [--forgiveness RUNS [--seed S] [--slips PERCENT DEGREES] [--late S] [--pauses S]]:
+// levelcheck DATA_DIR [--level N] [--trace]
+//            [--forgiveness RUNS [--seed S] [--slips PERCENT DEGREES] [--late S] [--pauses S]]:
 // checks the levels of a data folder, their fairness and book texts, and plays every
 // level's route (DATA_DIR/routes/levelN.route) through the game's own code;
 // with --forgiveness also plays each route RUNS times with a player's slips
