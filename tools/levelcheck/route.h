@@ -51,7 +51,7 @@ struct RouteRun {
     bool restarted = false;    // the level restarted (a fall, no lives left)
     bool exitTouched = false;  // the player reached an exit at least once
     int livesLeft = 0;         // when the run ended
-    int livesLost = 0;         // lives taken by hazards and shots on the way
+    int livesLost = 0;         // lives taken on the way (not the last: the restart gives them back first)
     int keysCollected = 0;     // when the run ended (0 after a completion: use keysAtExit)
     int keysAtExit = 0;        // keys held at the completing touch
     int keysInLevel = 0;       // keys the exits ask for
