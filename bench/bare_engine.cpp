@@ -7,6 +7,8 @@
 //
 //   bare_engine survey                    one line per level: number, triangles, artifacts
 //   bare_engine frames DRIVER LEVEL LIGHT  frames per second along the camera path
+//   bare_engine pacing DRIVER LEVEL LIGHT FILE  every frame's time over BENCH_PACING_SECONDS (60) on the
+//                                         path flown by the clock, into FILE, with median, 99th percentile, longest
 //   bare_engine load DRIVER LEVEL LIGHT    seconds to the first menu frame and to the level's first frame
 //   bare_engine restarts DRIVER LEVEL LIGHT N  memory two frames into the first restart and into the Nth after it
 //
@@ -288,6 +290,26 @@ void frames(int driverType, int levelNumber, bool light) {
     timing.print(driver, bench::timedFrames);
 }
 
+// As the game's probe does: each frame is marked in the GUI pass.
+bench::FramePacing pacing;
+bool pacingDone = false;
+
+void onPacingFrame(bench::FrameProbe&) { pacingDone = pacing.mark(bench::pacingSeconds()); }
+
+void pacingRun(int driverType, int levelNumber, bool light, const char* fileName) {
+    createDevice(driverType);
+    loadSharedFiles();
+    LevelScene level = levelNumbered(levelNumber);
+    core::aabbox3df box = buildLevelScene(level, light);
+    auto* path = new bench::TimedCameraPathAnimator(box, level.playerY, bench::pacingLapSeconds);
+    scenes->getActiveCamera()->addAnimator(path);
+    path->drop();
+    auto* probe = new bench::FrameProbe(device->getGUIEnvironment(), onPacingFrame);
+    probe->drop();
+    while (!pacingDone) drawFrame();
+    pacing.report(fileName);
+}
+
 // Times are taken where the game's probe takes them: in the GUI pass of
 // the first frame of the menu and of the level.
 std::chrono::steady_clock::time_point programStart;
@@ -374,6 +396,8 @@ int main(int argc, char** argv) {
         survey();
     } else if (argc == 5 && bench::argumentIs(argv[1], "frames")) {
         frames(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]) != 0);
+    } else if (argc == 6 && bench::argumentIs(argv[1], "pacing")) {
+        pacingRun(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]) != 0, argv[5]);
     } else if (argc == 5 && bench::argumentIs(argv[1], "load")) {
         load(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]) != 0);
     } else if (argc == 6 && bench::argumentIs(argv[1], "restarts")) {
@@ -381,8 +405,8 @@ int main(int argc, char** argv) {
     } else {
         std::fprintf(
             stderr,
-            "usage: bare_engine survey | frames DRIVER LEVEL LIGHT | load DRIVER LEVEL LIGHT | restarts DRIVER "
-            "LEVEL LIGHT N\n");
+            "usage: bare_engine survey | frames DRIVER LEVEL LIGHT | pacing DRIVER LEVEL LIGHT FILE | load DRIVER LEVEL "
+            "LIGHT | restarts DRIVER LEVEL LIGHT N\n");
         return 2;
     }
     device->drop();

@@ -12,7 +12,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -112,6 +115,75 @@ private:
     Callback callback;
 };
 
+// Seconds of a frame-pacing run: BENCH_PACING_SECONDS, 60 when unset, so
+// that a development run can be short.
+inline double pacingSeconds() {
+    const char* text = std::getenv("BENCH_PACING_SECONDS");
+    double seconds = text ? std::atof(text) : 0.0;
+    return seconds > 0.0 ? seconds : 60.0;
+}
+
+// Every frame's time over a pacing run, taken once per frame at the same
+// point of the frame (the GUI pass), so that a frame's time is from one
+// frame's mark to the next whatever the loop around it does.
+class FramePacing {
+public:
+    // Marks the frame; true once the run has lasted `seconds`.
+    bool mark(double seconds) {
+        auto now = std::chrono::steady_clock::now();
+        double cpu = threadCpuSeconds();
+        if (marks == 0) {
+            start = now;
+        } else {
+            times.push_back({std::chrono::duration<double>(now - start).count(),
+                             1000.0 * std::chrono::duration<double>(now - last).count(), 1000.0 * (cpu - lastCpu)});
+        }
+        ++marks;
+        last = now;
+        lastCpu = cpu;
+        return !times.empty() && times.back().endSeconds >= seconds;
+    }
+    // Writes "seconds-at-frame-end milliseconds cpu-milliseconds" lines to
+    // the file (the CPU time is the drawing thread's: a long frame with a
+    // short one is the machine's doing or another thread's) and one
+    // summary line of the frames that end after the first second: median,
+    // 99th percentile and the longest, with when the longest ended.
+    void report(const char* fileName) const {
+        if (std::FILE* file = std::fopen(fileName, "w")) {
+            for (const Frame& frame : times) std::fprintf(file, "%.4f %.3f %.3f\n", frame.endSeconds, frame.ms, frame.cpuMs);
+            std::fclose(file);
+        }
+        std::vector<double> settled;
+        double longestAt = 0.0, longest = 0.0;
+        for (const Frame& frame : times)
+            if (frame.endSeconds > 1.0) {
+                settled.push_back(frame.ms);
+                if (frame.ms > longest) longest = frame.ms, longestAt = frame.endSeconds;
+            }
+        if (settled.empty()) {
+            std::printf("pacing frames 0\n");
+            return;
+        }
+        std::sort(settled.begin(), settled.end());
+        auto at = [&](double share) {
+            return settled[std::min(settled.size() - 1, static_cast<size_t>(share * static_cast<double>(settled.size())))];
+        };
+        std::printf("pacing frames %zu median_ms %.3f p99_ms %.3f max_ms %.3f max_at_s %.2f over_3x %zu\n",
+                    settled.size(), at(0.5), at(0.99), longest, longestAt,
+                    static_cast<size_t>(std::count_if(settled.begin(), settled.end(),
+                                                      [&](double ms) { return ms > 3.0 * at(0.5); })));
+    }
+
+private:
+    struct Frame {
+        double endSeconds, ms, cpuMs;
+    };
+    std::vector<Frame> times;
+    std::chrono::steady_clock::time_point start, last;
+    double lastCpu = 0.0;
+    int marks = 0;
+};
+
 inline bool argumentIs(const char* argument, const char* name) { return std::strcmp(argument, name) == 0; }
 
 }  // namespace bench
@@ -141,5 +213,38 @@ private:
     int frames;
     int frame = 0;
 };
+
+// The same path, flown by the clock rather than by frames: one lap every
+// `lapSeconds` from the first animation pass, so that two programs drawing
+// at different rates see the same views at the same times.
+class TimedCameraPathAnimator : public irr::scene::ISceneNodeAnimator {
+public:
+    TimedCameraPathAnimator(const irr::core::aabbox3df& worldBox, float playerStartY, double lap)
+        : box(worldBox), startY(playerStartY), lapSeconds(lap) {}
+    void animateNode(irr::scene::ISceneNode* node, irr::u32) override {
+        if (!started) start = std::chrono::steady_clock::now(), started = true;
+        const int steps = 100000;
+        double laps = secondsSince(start) / lapSeconds;
+        irr::core::vector3df position, target;
+        cameraAt(static_cast<int>((laps - std::floor(laps)) * steps), steps, box, startY, position, target);
+        auto* camera = static_cast<irr::scene::ICameraSceneNode*>(node);
+        camera->setPosition(position);
+        camera->setTarget(target);
+    }
+    irr::scene::ISceneNodeAnimator* createClone(irr::scene::ISceneNode*, irr::scene::ISceneManager*) override {
+        return nullptr;
+    }
+
+private:
+    irr::core::aabbox3df box;
+    float startY;
+    double lapSeconds;
+    std::chrono::steady_clock::time_point start;
+    bool started = false;
+};
+
+// A lap of the pacing runs' camera path: about the frame-rate runs' 430
+// frames at this machine's rate.
+const double pacingLapSeconds = 6.0;
 
 }  // namespace bench
