@@ -2,8 +2,9 @@
 # Builds the game and the benchmarks in Release (build-bench/), then measures
 # the game against the bare engine on the heaviest level and prints one
 # table: frame rate with OpenGL (Mesa llvmpipe) and Burning's video under
-# Xvfb at 800x600, the play step cost without drawing, loading times, and
-# resident memory over 100 restarts and 100 menu-level-menu trips.
+# Xvfb at 800x600, frame pacing (every frame's time over a minute, drawn
+# into docs/frame-times.png), the play step cost without drawing, loading
+# times, and resident memory over 100 restarts and 100 menu-level-menu trips.
 # Benchmarks, not tests: nothing fails on a time. Compare figures only within
 # one run; the game and the bare engine run in turns so drift hits both.
 set -u
@@ -76,7 +77,38 @@ for driver in 2 7; do
     row "Frame rate, $name (fps)" "$g | $b | $(ratio "$g" "$b") | >= 0.95 | drawing thread's CPU time per frame: game $gc ms, bare $bc ms (ratio $(ratio "$bc" "$gc")); triangles per frame: game $gt, bare $bt; rounds: game ${game[*]}; bare ${bare[*]}"
 done
 
+# Frame pacing: every frame's time over BENCH_PACING_SECONDS (60) of the
+# camera path flown by the clock, the game playing (its shooters fire at the
+# player standing at the start) and the bare engine drawing, OpenGL, once
+# each; the times stay in build-bench/ and are drawn into one plot.
 use_driver 2
+PACING_SECONDS="${BENCH_PACING_SECONDS:-60}"
+export BENCH_PACING_SECONDS="$PACING_SECONDS"
+gamePacing="$(timed "$GAME" pacing "$LEVEL" "$BENCH_BUILD/pacing-game.txt" 2>/dev/null | grep '^pacing ')"
+barePacing="$(timed "$BARE" pacing 2 "$LEVEL" "$LIGHT" "$BENCH_BUILD/pacing-bare.txt" 2>/dev/null | grep '^pacing ')"
+rm -f saves.dat
+for what in median_ms p99_ms max_ms; do
+    declare "game_$what=$(field "$what" <<<"$gamePacing")" "bare_$what=$(field "$what" <<<"$barePacing")"
+done
+pacingNote="OpenGL, ${PACING_SECONDS} s each, $(field frames <<<"$gamePacing") and $(field frames <<<"$barePacing") frames after the first second"
+row "Frame pacing, median frame (ms)" "$game_median_ms | $bare_median_ms | $(ratio "$game_median_ms" "$bare_median_ms") | | $pacingNote"
+row "Frame pacing, 99th percentile (ms)" "$game_p99_ms | $bare_p99_ms | $(ratio "$game_p99_ms" "$bare_p99_ms") | <= 1.1, and <= 1.5 x own median | game: $(ratio "$game_p99_ms" "$game_median_ms") x its median; bare engine: $(ratio "$bare_p99_ms" "$bare_median_ms") x its median"
+row "Frame pacing, longest frame after the first second (ms)" "$game_max_ms | $bare_max_ms | $(ratio "$game_max_ms" "$bare_max_ms") | <= 3 x own median | game: $(ratio "$game_max_ms" "$game_median_ms") x its median at $(field max_at_s <<<"$gamePacing") s, $(field over_3x <<<"$gamePacing") frame(s) over 3 x; bare engine: $(ratio "$bare_max_ms" "$bare_median_ms") x at $(field max_at_s <<<"$barePacing") s, $(field over_3x <<<"$barePacing") over 3 x"
+# One plot of both programs' frame times, for docs/performance.md.
+gnuplot <<PLOT || echo "gnuplot failed: no frame-time plot" >&2
+set terminal pngcairo size 1000,500 font "DejaVu Sans,10"
+set output "$ROOT/docs/frame-times.png"
+set title "Frame times along the camera path, level $LEVEL, OpenGL (llvmpipe) at 800x600"
+set xlabel "seconds since the first frame"
+set ylabel "frame time (ms)"
+set yrange [0:*]
+set autoscale xfixmax
+set grid
+set key top right
+plot "$BENCH_BUILD/pacing-bare.txt" using 1:2 with lines lw 1 lc rgb "#4060c0" title "bare engine", \\
+     "$BENCH_BUILD/pacing-game.txt" using 1:2 with lines lw 1 lc rgb "#d06020" title "game"
+PLOT
+
 menuBare=() menuGame=() levelBare=() levelGame=()
 for ((round = 0; round < ROUNDS + 2; ++round)); do
     line="$(timed "$BARE" load 2 "$LEVEL" "$LIGHT" 2>/dev/null)"
