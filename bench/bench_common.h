@@ -184,6 +184,27 @@ private:
     int marks = 0;
 };
 
+// Restarts of a wait-after-a-fall run, and the frames each level is drawn
+// before the next restart is decided.
+const int restartWaits = 20;
+const int framesBeforeRestart = 10;
+
+// Median of the values, which it sorts.
+inline double medianOf(std::vector<double>& values) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
+}
+
+// The waits of a wait-after-a-fall run, in seconds, as one line: their
+// median, the shortest and the longest.
+inline void printWaits(std::vector<double> waits) {
+    double median = medianOf(waits);
+    std::printf("restartwait %zu median_s %.4f min_s %.4f max_s %.4f\n", waits.size(), median,
+                waits.empty() ? 0.0 : waits.front(), waits.empty() ? 0.0 : waits.back());
+}
+
 inline bool argumentIs(const char* argument, const char* name) { return std::strcmp(argument, name) == 0; }
 
 }  // namespace bench
