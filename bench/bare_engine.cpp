@@ -6,6 +6,7 @@
 // up every level of data.xml so the benchmark can pick the heaviest.
 //
 //   bare_engine survey                    one line per level: number, triangles, artifacts
+//   bare_engine stresslevel N MESH SKYBOX  prints the crowded level's element for data.xml, as level N
 //   bare_engine frames DRIVER LEVEL LIGHT  frames per second along the camera path
 //   bare_engine pacing DRIVER LEVEL LIGHT FILE  every frame's time over BENCH_PACING_SECONDS (60) on the
 //                                         path flown by the clock, into FILE, with median, 99th percentile, longest
@@ -433,6 +434,9 @@ int main(int argc, char** argv) {
         driver = device->getVideoDriver();
         scenes = device->getSceneManager();
         survey();
+    } else if (argc == 5 && bench::argumentIs(argv[1], "stresslevel")) {
+        std::fputs(bench::stressLevelElement(std::atoi(argv[2]), argv[3], argv[4]).c_str(), stdout);
+        return 0;
     } else if (argc == 5 && bench::argumentIs(argv[1], "frames")) {
         frames(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]) != 0);
     } else if (argc == 6 && bench::argumentIs(argv[1], "pacing")) {
@@ -446,7 +450,7 @@ int main(int argc, char** argv) {
     } else {
         std::fprintf(
             stderr,
-            "usage: bare_engine survey | frames DRIVER LEVEL LIGHT | pacing DRIVER LEVEL LIGHT FILE | load DRIVER LEVEL "
+            "usage: bare_engine survey | stresslevel N MESH SKYBOX | frames DRIVER LEVEL LIGHT | pacing DRIVER LEVEL LIGHT FILE | load DRIVER LEVEL "
             "LIGHT | restartwait DRIVER LEVEL LIGHT | restarts DRIVER LEVEL LIGHT N\n");
         return 2;
     }

@@ -205,6 +205,70 @@ inline void printWaits(std::vector<double> waits) {
                 waits.empty() ? 0.0 : waits.front(), waits.empty() ? 0.0 : waits.back());
 }
 
+// The crowded level: 2,000 artifacts with the shipped meshes around the
+// player's start (1,000 resting and turning, 800 on curves, 200 shooters,
+// half of them aiming at the player and half firing four ways) and eight
+// lights, in the world mesh and sky of the level it is given. Everything
+// stands clear of the start and the shooters stand beyond a shot's reach,
+// so that nothing ends the level while it is measured. The places come
+// from a fixed sequence: every run draws the same level.
+inline std::string stressLevelElement(int number, const std::string& worldMesh, const std::string& skybox) {
+    unsigned state = 25u;
+    auto uniform = [&state](float low, float high) {
+        state = state * 1664525u + 1013904223u;
+        return low + (high - low) * static_cast<float>(state >> 8) / 16777216.0f;
+    };
+    // A place on the ground plan, out of the player's way: in a ring from
+    // `inner` to `outer` around the start.
+    auto ringPlace = [&uniform](float inner, float outer, float& x, float& z) {
+        float angle = uniform(0.0f, 6.2831853f), radius = uniform(inner, outer);
+        x = radius * std::cos(angle);
+        z = radius * std::sin(angle);
+    };
+    auto artifact = [](const char* mesh, const float (&points)[9], float speed, int consequence, bool rotating,
+                       int projectiles) {
+        char text[600];
+        std::snprintf(text, sizeof text,
+                      "\t\t<artifact artifactMeshFile=\"%s\" posX1=\"%.0f\" posY1=\"%.0f\" posZ1=\"%.0f\" "
+                      "posX2=\"%.0f\" posY2=\"%.0f\" posZ2=\"%.0f\" posX3=\"%.0f\" posY3=\"%.0f\" posZ3=\"%.0f\" "
+                      "speed=\"%.2f\" destroyIfCollision=\"0\" consequenceType=\"%d\" isRotating=\"%d\" "
+                      "isSemiTransp=\"0\" projectilesType=\"%d\" />\n",
+                      mesh, points[0], points[1], points[2], points[3], points[4], points[5], points[6], points[7],
+                      points[8], speed, consequence, rotating ? 1 : 0, projectiles);
+        return std::string(text);
+    };
+    std::string name = "level" + std::to_string(number);
+    std::string xml = "\t<" + name + " meshFile=\"" + worldMesh + "\" skybox=\"" + skybox +
+                      "\" textBook=\"Crowded\" playerInitialY=\"120\" waterSize=\"4500\">\n";
+    const char* restingMeshes[4] = {"honeypot.3ds", "puffball.3ds", "spikeball.3ds", "firepit.3ds"};
+    for (int i = 0; i < 1000; ++i) {
+        float x, z, y = uniform(100.0f, 300.0f);
+        ringPlace(400.0f, 2500.0f, x, z);
+        float points[9] = {x, y, z, x, y, z, x, y, z};
+        xml += artifact(restingMeshes[i % 4], points, 1.0f, 1, true, 0);
+    }
+    for (int i = 0; i < 800; ++i) {
+        float x, z, y = uniform(100.0f, 300.0f);
+        ringPlace(600.0f, 2500.0f, x, z);
+        float points[9] = {x, y, z, x + uniform(-150.0f, 150.0f), y + uniform(0.0f, 80.0f), z + uniform(-150.0f, 150.0f),
+                           x + uniform(-150.0f, 150.0f), y, z + uniform(-150.0f, 150.0f)};
+        xml += artifact(i % 2 ? "magickey.3ds" : "honeypot.3ds", points, uniform(0.2f, 1.0f), 1, true, 0);
+    }
+    for (int i = 0; i < 200; ++i) {
+        float x, z;
+        ringPlace(1300.0f, 2500.0f, x, z);
+        float points[9] = {x, 120.0f, z, x, 120.0f, z, x, 120.0f, z};
+        xml += artifact("totem.3ds", points, 1.0f, 2, false, i % 2 ? 2 : 1);
+    }
+    for (int i = 0; i < 8; ++i) {
+        char light[160];
+        std::snprintf(light, sizeof light, "\t\t<light posX=\"%.0f\" posY=\"250\" posZ=\"%.0f\" intensity=\"800\" />\n",
+                      1200.0f * std::cos(i * 0.785398f), 1200.0f * std::sin(i * 0.785398f));
+        xml += light;
+    }
+    return xml + "\t</" + name + ">\n";
+}
+
 inline bool argumentIs(const char* argument, const char* name) { return std::strcmp(argument, name) == 0; }
 
 }  // namespace bench

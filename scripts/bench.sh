@@ -145,6 +145,42 @@ for driver in 2 7; do
     done
 done
 
+# The crowded level: generated (not shipped) into a folder of its own beside
+# the data copy, as the level after the last, in the heaviest level's world
+# and sky, with lights on. Frame rate of the game and the bare engine
+# drawing the same nodes with the same animators (OpenGL, in turns), then
+# its play step and memory over ten simulated minutes on the null driver.
+STRESS="$WORK/stress"
+mkdir -p "$STRESS"
+for file in "$BENCH_BUILD/data/"*; do ln -s "$file" "$STRESS/"; done
+rm -f "$STRESS/data.xml" "$STRESS/config.xml" "$STRESS/saves.dat"
+sed 's/light="[0-9]*"/light="1"/; s/driverType="[0-9]*"/driverType="2"/' config.xml >"$STRESS/config.xml"
+STRESS_LEVEL=$(("$("$BARE" survey 2>/dev/null | sort -k1,1n | tail -1 | cut -d' ' -f1)" + 1))
+levelTag="$(grep -o "<level$LEVEL [^>]*>" data.xml)"
+stressMesh="$(sed -n 's/.* meshFile="\([^"]*\)".*/\1/p' <<<"$levelTag")"
+stressSky="$(sed -n 's/.* skybox="\([^"]*\)".*/\1/p' <<<"$levelTag")"
+{
+    sed '/<\/levels>/,$d' data.xml
+    "$BARE" stresslevel "$STRESS_LEVEL" "$stressMesh" "$stressSky"
+    echo "</levels>"
+} >"$STRESS/data.xml"
+(
+    cd "$STRESS" || exit 1
+    bare=() game=() bareCpu=() gameCpu=() bareTriangles=() gameTriangles=()
+    for ((round = 0; round < ROUNDS; ++round)); do
+        frameRound bare "$BARE" frames 2 "$STRESS_LEVEL" 1
+        frameRound game "$GAME" frames "$STRESS_LEVEL"
+        rm -f saves.dat
+    done
+    b="$(medianOf bare)" g="$(medianOf game)"
+    echo "Frame rate, crowded level, OpenGL (fps)|$g | $b | $(ratio "$g" "$b") | >= 0.9 | 2,000 artifacts, 8 lights, lights on; drawing thread's CPU time per frame: game $(medianOf gameCpu) ms, bare $(medianOf bareCpu) ms; triangles per frame: game $(medianOf gameTriangles), bare $(medianOf bareTriangles); rounds: game ${game[*]}; bare ${bare[*]}"
+) >"$WORK/stress-frames.txt"
+row "$(cut -d'|' -f1 "$WORK/stress-frames.txt")" "$(cut -d'|' -f2- "$WORK/stress-frames.txt")"
+stressLine="$("$BENCH_BUILD/bench/play_step_bench" stress "$STRESS" "$STRESS_LEVEL" 2>/dev/null | grep '^stress ')"
+read -r _ _ _ _ freshUs agedUs _ rssFresh rssAged _ heapFresh heapAged <<<"$stressLine"
+row "Play step, crowded level, after 10 s / after 10 min (us)" "$freshUs / $agedUs | | | < 1000 | null driver, 20 ms steps, median of 500 steps; with the animation pass outside the timing"
+row "Memory, crowded level, after 10 min / after 10 s of shooting" "$(ratio "$rssAged" "$rssFresh") | | | <= 1.05 | resident $rssFresh -> $rssAged KiB; malloc'd $heapFresh -> $heapAged KiB ($(ratio "$heapAged" "$heapFresh")); null driver, simulated time"
+
 STEP_CSV="$WORK/step.csv"
 echo "Play step benchmark (median of 5 repetitions of 3000 steps each):"
 "$BENCH_BUILD/bench/play_step_bench" --benchmark_out="$STEP_CSV" --benchmark_out_format=csv 2>/dev/null |
