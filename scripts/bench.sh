@@ -125,6 +125,17 @@ for what in menu level; do
     unset -n g_list b_list
 done
 
+# The wait after a fall: from the last frame before the step that finds no
+# lives left to the restarted level's first frame, 20 times, against the bare
+# engine taking the level down and building it again (OpenGL).
+for waitLevel in $(printf '%s\n' 4 "$LEVEL" | sort -un); do
+    waitGame="$(timed "$GAME" restartwait "$waitLevel" 2>/dev/null | grep '^restartwait ')"
+    rm -f saves.dat
+    waitBare="$(timed "$BARE" restartwait 2 "$waitLevel" "$LIGHT" 2>/dev/null | grep '^restartwait ')"
+    g="$(field median_s <<<"$waitGame")" b="$(field median_s <<<"$waitBare")"
+    row "Wait after a fall, level $waitLevel (s)" "$g | $b | $(ratio "$g" "$b") | <= 1.1, and < 0.1 s on level 4 | OpenGL, median of 20; game $(field min_s <<<"$waitGame")-$(field max_s <<<"$waitGame") s, bare $(field min_s <<<"$waitBare")-$(field max_s <<<"$waitBare") s"
+done
+
 for driver in 2 7; do
     use_driver "$driver"
     name=$([ "$driver" = 2 ] && echo "OpenGL" || echo "Burning's")
