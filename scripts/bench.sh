@@ -175,18 +175,21 @@ stressSky="$(sed -n 's/.* skybox="\([^"]*\)".*/\1/p' <<<"$levelTag")"
     "$BARE" stresslevel "$STRESS_LEVEL" "$stressMesh" "$stressSky"
     echo "</levels>"
 } >"$STRESS/data.xml"
-(
-    cd "$STRESS" || exit 1
-    bare=() game=() bareCpu=() gameCpu=() bareTriangles=() gameTriangles=()
-    for ((round = 0; round < ROUNDS; ++round)); do
-        frameRound bare "$BARE" frames 2 "$STRESS_LEVEL" 1
-        frameRound game "$GAME" frames "$STRESS_LEVEL"
-        rm -f saves.dat
-    done
-    b="$(medianOf bare)" g="$(medianOf game)"
-    echo "Frame rate, crowded level, OpenGL (fps)|$g | $b | $(ratio "$g" "$b") | >= 0.9 | 2,000 artifacts, 8 lights, lights on; drawing thread's CPU time per frame: game $(medianOf gameCpu) ms, bare $(medianOf bareCpu) ms; triangles per frame: game $(medianOf gameTriangles), bare $(medianOf bareTriangles); rounds: game ${game[*]}; bare ${bare[*]}"
-) >"$WORK/stress-frames.txt"
-row "$(cut -d'|' -f1 "$WORK/stress-frames.txt")" "$(cut -d'|' -f2- "$WORK/stress-frames.txt")"
+# Frames of a few seconds each make a frame count too slow to wait for;
+# both programs fly the path by the clock for BENCH_STRESS_SECONDS (20)
+# instead, and the frame rate is the frames drawn after the first second.
+STRESS_SECONDS="${BENCH_STRESS_SECONDS:-20}"
+stressFps() { awk -v n="$(field frames <<<"$1")" -v s="$STRESS_SECONDS" 'BEGIN { printf "%.2f", n / (s - 1) }'; }
+stressBare=() stressGame=()
+for ((round = 0; round < ROUNDS; ++round)); do
+    line="$(cd "$STRESS" && BENCH_PACING_SECONDS="$STRESS_SECONDS" timed "$BARE" pacing 2 "$STRESS_LEVEL" 1 "$WORK/stress-bare.txt" 2>/dev/null | grep '^pacing ')"
+    stressBare+=("$(stressFps "$line")")
+    line="$(cd "$STRESS" && BENCH_PACING_SECONDS="$STRESS_SECONDS" timed "$GAME" pacing "$STRESS_LEVEL" "$WORK/stress-game.txt" 2>/dev/null | grep '^pacing ')"
+    stressGame+=("$(stressFps "$line")")
+    rm -f "$STRESS/saves.dat"
+done
+g="$(medianOf stressGame)" b="$(medianOf stressBare)"
+row "Frame rate, crowded level, OpenGL (fps)" "$g | $b | $(ratio "$g" "$b") | >= 0.9 | 2,000 artifacts, 8 lights, lights on; $STRESS_SECONDS s of the path flown by the clock, frames after the first second; rounds: game ${stressGame[*]}; bare ${stressBare[*]}"
 stressLine="$("$BENCH_BUILD/bench/play_step_bench" stress "$STRESS" "$STRESS_LEVEL" 2>/dev/null | grep '^stress ')"
 read -r _ _ _ _ freshUs agedUs _ rssFresh rssAged _ heapFresh heapAged <<<"$stressLine"
 row "Play step, crowded level, after 10 s / after 10 min (us)" "$freshUs / $agedUs | | | < 1000 | null driver, 20 ms steps, median of 500 steps; with the animation pass outside the timing"
