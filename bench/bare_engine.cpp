@@ -448,10 +448,10 @@ int main(int argc, char** argv) {
     } else if (argc == 6 && bench::argumentIs(argv[1], "restarts")) {
         restarts(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]) != 0, std::atoi(argv[5]));
     } else {
-        std::fprintf(
-            stderr,
-            "usage: bare_engine survey | stresslevel N MESH SKYBOX | frames DRIVER LEVEL LIGHT | pacing DRIVER LEVEL LIGHT FILE | load DRIVER LEVEL "
-            "LIGHT | restartwait DRIVER LEVEL LIGHT | restarts DRIVER LEVEL LIGHT N\n");
+        std::fprintf(stderr,
+                     "usage: bare_engine survey | stresslevel N MESH SKYBOX | frames DRIVER LEVEL LIGHT | pacing "
+                     "DRIVER LEVEL LIGHT FILE | load DRIVER LEVEL "
+                     "LIGHT | restartwait DRIVER LEVEL LIGHT | restarts DRIVER LEVEL LIGHT N\n");
         return 2;
     }
     device->drop();

@@ -8,12 +8,12 @@
 
 #include <malloc.h>
 #include <time.h>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -150,7 +150,8 @@ public:
     // 99th percentile and the longest, with when the longest ended.
     void report(const char* fileName) const {
         if (std::FILE* file = std::fopen(fileName, "w")) {
-            for (const Frame& frame : times) std::fprintf(file, "%.4f %.3f %.3f\n", frame.endSeconds, frame.ms, frame.cpuMs);
+            for (const Frame& frame : times)
+                std::fprintf(file, "%.4f %.3f %.3f\n", frame.endSeconds, frame.ms, frame.cpuMs);
             std::fclose(file);
         }
         std::vector<double> settled;
@@ -166,12 +167,13 @@ public:
         }
         std::sort(settled.begin(), settled.end());
         auto at = [&](double share) {
-            return settled[std::min(settled.size() - 1, static_cast<size_t>(share * static_cast<double>(settled.size())))];
+            return settled[std::min(settled.size() - 1,
+                                    static_cast<size_t>(share * static_cast<double>(settled.size())))];
         };
         std::printf("pacing frames %zu median_ms %.3f p99_ms %.3f max_ms %.3f max_at_s %.2f over_3x %zu\n",
                     settled.size(), at(0.5), at(0.99), longest, longestAt,
-                    static_cast<size_t>(std::count_if(settled.begin(), settled.end(),
-                                                      [&](double ms) { return ms > 3.0 * at(0.5); })));
+                    static_cast<size_t>(
+                        std::count_if(settled.begin(), settled.end(), [&](double ms) { return ms > 3.0 * at(0.5); })));
     }
 
 private:
@@ -225,7 +227,7 @@ inline std::string stressLevelElement(int number, const std::string& worldMesh, 
         x = radius * std::cos(angle);
         z = radius * std::sin(angle);
     };
-    auto artifact = [](const char* mesh, const float (&points)[9], float speed, int consequence, bool rotating,
+    auto artifact = [](const char* mesh, const float(&points)[9], float speed, int consequence, bool rotating,
                        int projectiles) {
         char text[600];
         std::snprintf(text, sizeof text,
@@ -250,8 +252,15 @@ inline std::string stressLevelElement(int number, const std::string& worldMesh, 
     for (int i = 0; i < 800; ++i) {
         float x, z, y = uniform(100.0f, 300.0f);
         ringPlace(600.0f, 2500.0f, x, z);
-        float points[9] = {x, y, z, x + uniform(-150.0f, 150.0f), y + uniform(0.0f, 80.0f), z + uniform(-150.0f, 150.0f),
-                           x + uniform(-150.0f, 150.0f), y, z + uniform(-150.0f, 150.0f)};
+        float points[9] = {x,
+                           y,
+                           z,
+                           x + uniform(-150.0f, 150.0f),
+                           y + uniform(0.0f, 80.0f),
+                           z + uniform(-150.0f, 150.0f),
+                           x + uniform(-150.0f, 150.0f),
+                           y,
+                           z + uniform(-150.0f, 150.0f)};
         xml += artifact(i % 2 ? "magickey.3ds" : "honeypot.3ds", points, uniform(0.2f, 1.0f), 1, true, 0);
     }
     for (int i = 0; i < 200; ++i) {
