@@ -6,8 +6,13 @@
 // up every level of data.xml so the benchmark can pick the heaviest.
 //
 //   bare_engine survey                    one line per level: number, triangles, artifacts
+//   bare_engine stresslevel N MESH SKYBOX  prints the crowded level's element for data.xml, as level N
 //   bare_engine frames DRIVER LEVEL LIGHT  frames per second along the camera path
+//   bare_engine pacing DRIVER LEVEL LIGHT FILE  every frame's time over BENCH_PACING_SECONDS (60) on the
+//                                         path flown by the clock, into FILE, with median, 99th percentile, longest
 //   bare_engine load DRIVER LEVEL LIGHT    seconds to the first menu frame and to the level's first frame
+//   bare_engine restartwait DRIVER LEVEL LIGHT  from the last frame of the level to the first frame of
+//                                         the same level built again, 20 times
 //   bare_engine restarts DRIVER LEVEL LIGHT N  memory two frames into the first restart and into the Nth after it
 //
 // DRIVER is the game's driverType number (2 OpenGL, 7 Burning's video);
@@ -288,6 +293,26 @@ void frames(int driverType, int levelNumber, bool light) {
     timing.print(driver, bench::timedFrames);
 }
 
+// As the game's probe does: each frame is marked in the GUI pass.
+bench::FramePacing pacing;
+bool pacingDone = false;
+
+void onPacingFrame(bench::FrameProbe&) { pacingDone = pacing.mark(bench::pacingSeconds()); }
+
+void pacingRun(int driverType, int levelNumber, bool light, const char* fileName) {
+    createDevice(driverType);
+    loadSharedFiles();
+    LevelScene level = levelNumbered(levelNumber);
+    core::aabbox3df box = buildLevelScene(level, light);
+    auto* path = new bench::TimedCameraPathAnimator(box, level.playerY, bench::pacingLapSeconds);
+    scenes->getActiveCamera()->addAnimator(path);
+    path->drop();
+    auto* probe = new bench::FrameProbe(device->getGUIEnvironment(), onPacingFrame);
+    probe->drop();
+    while (!pacingDone) drawFrame();
+    pacing.report(fileName);
+}
+
 // Times are taken where the game's probe takes them: in the GUI pass of
 // the first frame of the menu and of the level.
 std::chrono::steady_clock::time_point programStart;
@@ -362,6 +387,43 @@ void restarts(int driverType, int levelNumber, bool light, int count) {
                 heapBefore, bench::heapInUseKiB());
 }
 
+// The level taken down as `restarts` does it and built again, timed from
+// the GUI pass of its last frame to that of the new level's first, where
+// the game's probe times it.
+std::chrono::steady_clock::time_point lastFrameMark;
+
+void onWaitFrame(bench::FrameProbe&) { lastFrameMark = std::chrono::steady_clock::now(); }
+
+void restartWait(int driverType, int levelNumber, bool light) {
+    createDevice(driverType);
+    loadSharedFiles();
+    buildMenuScene(light);
+    for (int i = 0; i < bench::warmUpFrames; ++i) drawFrame();
+    scenes->clear();
+    auto* probe = new bench::FrameProbe(device->getGUIEnvironment(), onWaitFrame);
+    probe->drop();
+    LevelScene level = levelNumbered(levelNumber);
+    std::vector<double> waits;
+    for (int round = 0; round <= bench::restartWaits; ++round) {
+        if (round > 0) {
+            std::chrono::steady_clock::time_point decided = lastFrameMark;
+            scenes->clear();
+            for (const char* file : {level.mesh.c_str(), "player1.3ds", "player2.3ds", "player3.3ds", "player4.3ds"})
+                if (scene::IAnimatedMesh* mesh = scenes->getMeshCache()->getMeshByName(file))
+                    scenes->getMeshCache()->removeMesh(mesh);
+            driver->removeAllHardwareBuffers();
+            buildLevelScene(level, light);
+            drawFrame();
+            waits.push_back(std::chrono::duration<double>(lastFrameMark - decided).count());
+        } else {
+            buildLevelScene(level, light);
+            drawFrame();
+        }
+        for (int i = 1; i < bench::framesBeforeRestart; ++i) drawFrame();
+    }
+    bench::printWaits(waits);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -372,17 +434,24 @@ int main(int argc, char** argv) {
         driver = device->getVideoDriver();
         scenes = device->getSceneManager();
         survey();
+    } else if (argc == 5 && bench::argumentIs(argv[1], "stresslevel")) {
+        std::fputs(bench::stressLevelElement(std::atoi(argv[2]), argv[3], argv[4]).c_str(), stdout);
+        return 0;
     } else if (argc == 5 && bench::argumentIs(argv[1], "frames")) {
         frames(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]) != 0);
+    } else if (argc == 6 && bench::argumentIs(argv[1], "pacing")) {
+        pacingRun(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]) != 0, argv[5]);
     } else if (argc == 5 && bench::argumentIs(argv[1], "load")) {
         load(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]) != 0);
+    } else if (argc == 5 && bench::argumentIs(argv[1], "restartwait")) {
+        restartWait(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]) != 0);
     } else if (argc == 6 && bench::argumentIs(argv[1], "restarts")) {
         restarts(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]) != 0, std::atoi(argv[5]));
     } else {
-        std::fprintf(
-            stderr,
-            "usage: bare_engine survey | frames DRIVER LEVEL LIGHT | load DRIVER LEVEL LIGHT | restarts DRIVER "
-            "LEVEL LIGHT N\n");
+        std::fprintf(stderr,
+                     "usage: bare_engine survey | stresslevel N MESH SKYBOX | frames DRIVER LEVEL LIGHT | pacing "
+                     "DRIVER LEVEL LIGHT FILE | load DRIVER LEVEL "
+                     "LIGHT | restartwait DRIVER LEVEL LIGHT | restarts DRIVER LEVEL LIGHT N\n");
         return 2;
     }
     device->drop();

@@ -8,11 +8,14 @@
 
 #include <malloc.h>
 #include <time.h>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -112,6 +115,169 @@ private:
     Callback callback;
 };
 
+// Seconds of a frame-pacing run: BENCH_PACING_SECONDS, 60 when unset, so
+// that a development run can be short.
+inline double pacingSeconds() {
+    const char* text = std::getenv("BENCH_PACING_SECONDS");
+    double seconds = text ? std::atof(text) : 0.0;
+    return seconds > 0.0 ? seconds : 60.0;
+}
+
+// Every frame's time over a pacing run, taken once per frame at the same
+// point of the frame (the GUI pass), so that a frame's time is from one
+// frame's mark to the next whatever the loop around it does.
+class FramePacing {
+public:
+    // Marks the frame; true once the run has lasted `seconds`.
+    bool mark(double seconds) {
+        auto now = std::chrono::steady_clock::now();
+        double cpu = threadCpuSeconds();
+        if (marks == 0) {
+            start = now;
+        } else {
+            times.push_back({std::chrono::duration<double>(now - start).count(),
+                             1000.0 * std::chrono::duration<double>(now - last).count(), 1000.0 * (cpu - lastCpu)});
+        }
+        ++marks;
+        last = now;
+        lastCpu = cpu;
+        return !times.empty() && times.back().endSeconds >= seconds;
+    }
+    // Writes "seconds-at-frame-end milliseconds cpu-milliseconds" lines to
+    // the file (the CPU time is the drawing thread's: a long frame with a
+    // short one is the machine's doing or another thread's) and one
+    // summary line of the frames that end after the first second: median,
+    // 99th percentile and the longest, with when the longest ended.
+    void report(const char* fileName) const {
+        if (std::FILE* file = std::fopen(fileName, "w")) {
+            for (const Frame& frame : times)
+                std::fprintf(file, "%.4f %.3f %.3f\n", frame.endSeconds, frame.ms, frame.cpuMs);
+            std::fclose(file);
+        }
+        std::vector<double> settled;
+        double longestAt = 0.0, longest = 0.0;
+        for (const Frame& frame : times)
+            if (frame.endSeconds > 1.0) {
+                settled.push_back(frame.ms);
+                if (frame.ms > longest) longest = frame.ms, longestAt = frame.endSeconds;
+            }
+        if (settled.empty()) {
+            std::printf("pacing frames 0\n");
+            return;
+        }
+        std::sort(settled.begin(), settled.end());
+        auto at = [&](double share) {
+            return settled[std::min(settled.size() - 1,
+                                    static_cast<size_t>(share * static_cast<double>(settled.size())))];
+        };
+        std::printf("pacing frames %zu median_ms %.3f p99_ms %.3f max_ms %.3f max_at_s %.2f over_3x %zu\n",
+                    settled.size(), at(0.5), at(0.99), longest, longestAt,
+                    static_cast<size_t>(
+                        std::count_if(settled.begin(), settled.end(), [&](double ms) { return ms > 3.0 * at(0.5); })));
+    }
+
+private:
+    struct Frame {
+        double endSeconds, ms, cpuMs;
+    };
+    std::vector<Frame> times;
+    std::chrono::steady_clock::time_point start, last;
+    double lastCpu = 0.0;
+    int marks = 0;
+};
+
+// Restarts of a wait-after-a-fall run, and the frames each level is drawn
+// before the next restart is decided.
+const int restartWaits = 20;
+const int framesBeforeRestart = 10;
+
+// Median of the values, which it sorts.
+inline double medianOf(std::vector<double>& values) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
+}
+
+// The waits of a wait-after-a-fall run, in seconds, as one line: their
+// median, the shortest and the longest.
+inline void printWaits(std::vector<double> waits) {
+    double median = medianOf(waits);
+    std::printf("restartwait %zu median_s %.4f min_s %.4f max_s %.4f\n", waits.size(), median,
+                waits.empty() ? 0.0 : waits.front(), waits.empty() ? 0.0 : waits.back());
+}
+
+// The crowded level: 2,000 artifacts with the shipped meshes around the
+// player's start (1,000 resting and turning, 800 on curves, 200 shooters,
+// half of them aiming at the player and half firing four ways) and eight
+// lights, in the world mesh and sky of the level it is given. Everything
+// stands clear of the start and the shooters stand beyond a shot's reach,
+// so that nothing ends the level while it is measured. The places come
+// from a fixed sequence: every run draws the same level.
+inline std::string stressLevelElement(int number, const std::string& worldMesh, const std::string& skybox) {
+    unsigned state = 25u;
+    auto uniform = [&state](float low, float high) {
+        state = state * 1664525u + 1013904223u;
+        return low + (high - low) * static_cast<float>(state >> 8) / 16777216.0f;
+    };
+    // A place on the ground plan, out of the player's way: in a ring from
+    // `inner` to `outer` around the start.
+    auto ringPlace = [&uniform](float inner, float outer, float& x, float& z) {
+        float angle = uniform(0.0f, 6.2831853f), radius = uniform(inner, outer);
+        x = radius * std::cos(angle);
+        z = radius * std::sin(angle);
+    };
+    auto artifact = [](const char* mesh, const float(&points)[9], float speed, int consequence, bool rotating,
+                       int projectiles) {
+        char text[600];
+        std::snprintf(text, sizeof text,
+                      "\t\t<artifact artifactMeshFile=\"%s\" posX1=\"%.0f\" posY1=\"%.0f\" posZ1=\"%.0f\" "
+                      "posX2=\"%.0f\" posY2=\"%.0f\" posZ2=\"%.0f\" posX3=\"%.0f\" posY3=\"%.0f\" posZ3=\"%.0f\" "
+                      "speed=\"%.2f\" destroyIfCollision=\"0\" consequenceType=\"%d\" isRotating=\"%d\" "
+                      "isSemiTransp=\"0\" projectilesType=\"%d\" />\n",
+                      mesh, points[0], points[1], points[2], points[3], points[4], points[5], points[6], points[7],
+                      points[8], speed, consequence, rotating ? 1 : 0, projectiles);
+        return std::string(text);
+    };
+    std::string name = "level" + std::to_string(number);
+    std::string xml = "\t<" + name + " meshFile=\"" + worldMesh + "\" skybox=\"" + skybox +
+                      "\" textBook=\"Crowded\" playerInitialY=\"120\" waterSize=\"4500\">\n";
+    const char* restingMeshes[4] = {"honeypot.3ds", "puffball.3ds", "spikeball.3ds", "firepit.3ds"};
+    for (int i = 0; i < 1000; ++i) {
+        float x, z, y = uniform(100.0f, 300.0f);
+        ringPlace(400.0f, 2500.0f, x, z);
+        float points[9] = {x, y, z, x, y, z, x, y, z};
+        xml += artifact(restingMeshes[i % 4], points, 1.0f, 1, true, 0);
+    }
+    for (int i = 0; i < 800; ++i) {
+        float x, z, y = uniform(100.0f, 300.0f);
+        ringPlace(600.0f, 2500.0f, x, z);
+        float points[9] = {x,
+                           y,
+                           z,
+                           x + uniform(-150.0f, 150.0f),
+                           y + uniform(0.0f, 80.0f),
+                           z + uniform(-150.0f, 150.0f),
+                           x + uniform(-150.0f, 150.0f),
+                           y,
+                           z + uniform(-150.0f, 150.0f)};
+        xml += artifact(i % 2 ? "magickey.3ds" : "honeypot.3ds", points, uniform(0.2f, 1.0f), 1, true, 0);
+    }
+    for (int i = 0; i < 200; ++i) {
+        float x, z;
+        ringPlace(1300.0f, 2500.0f, x, z);
+        float points[9] = {x, 120.0f, z, x, 120.0f, z, x, 120.0f, z};
+        xml += artifact("totem.3ds", points, 1.0f, 2, false, i % 2 ? 2 : 1);
+    }
+    for (int i = 0; i < 8; ++i) {
+        char light[160];
+        std::snprintf(light, sizeof light, "\t\t<light posX=\"%.0f\" posY=\"250\" posZ=\"%.0f\" intensity=\"800\" />\n",
+                      1200.0f * std::cos(i * 0.785398f), 1200.0f * std::sin(i * 0.785398f));
+        xml += light;
+    }
+    return xml + "\t</" + name + ">\n";
+}
+
 inline bool argumentIs(const char* argument, const char* name) { return std::strcmp(argument, name) == 0; }
 
 }  // namespace bench
@@ -141,5 +307,38 @@ private:
     int frames;
     int frame = 0;
 };
+
+// The same path, flown by the clock rather than by frames: one lap every
+// `lapSeconds` from the first animation pass, so that two programs drawing
+// at different rates see the same views at the same times.
+class TimedCameraPathAnimator : public irr::scene::ISceneNodeAnimator {
+public:
+    TimedCameraPathAnimator(const irr::core::aabbox3df& worldBox, float playerStartY, double lap)
+        : box(worldBox), startY(playerStartY), lapSeconds(lap) {}
+    void animateNode(irr::scene::ISceneNode* node, irr::u32) override {
+        if (!started) start = std::chrono::steady_clock::now(), started = true;
+        const int steps = 100000;
+        double laps = secondsSince(start) / lapSeconds;
+        irr::core::vector3df position, target;
+        cameraAt(static_cast<int>((laps - std::floor(laps)) * steps), steps, box, startY, position, target);
+        auto* camera = static_cast<irr::scene::ICameraSceneNode*>(node);
+        camera->setPosition(position);
+        camera->setTarget(target);
+    }
+    irr::scene::ISceneNodeAnimator* createClone(irr::scene::ISceneNode*, irr::scene::ISceneManager*) override {
+        return nullptr;
+    }
+
+private:
+    irr::core::aabbox3df box;
+    float startY;
+    double lapSeconds;
+    std::chrono::steady_clock::time_point start;
+    bool started = false;
+};
+
+// A lap of the pacing runs' camera path: about the frame-rate runs' 430
+// frames at this machine's rate.
+const double pacingLapSeconds = 6.0;
 
 }  // namespace bench

@@ -5,7 +5,11 @@
 // takes the times and the resident memory.
 //
 //   game_bench frames LEVEL        frames per second of play along the camera path
+//   game_bench pacing LEVEL FILE   every frame's time over BENCH_PACING_SECONDS (60) of play on the
+//                                  path flown by the clock, into FILE, and their median, 99th percentile, longest
 //   game_bench load LEVEL          seconds to the first menu frame and from the choice to the level's first frame
+//   game_bench restartwait LEVEL   the wait after a fall: from the last frame before the step that restarts
+//                                  the level (no lives left) to the restarted level's first frame, 20 times
 //   game_bench restarts LEVEL N    resident memory after the first restart and after N more
 //   game_bench trips LEVEL N       resident memory after the first menu, level, menu trip and after N more
 //
@@ -27,11 +31,15 @@
 
 namespace {
 
-enum class Mode { frames, load, restarts, trips };
+enum class Mode { frames, pacing, load, restartwait, restarts, trips };
 
 Mode mode = Mode::frames;
 int level = 1;
 int repeats = 100;
+const char* pacingFile = "pacing-game.txt";
+bench::FramePacing pacing;
+std::chrono::steady_clock::time_point restartDecided;
+std::vector<double> restartWaitTimes;
 
 std::chrono::steady_clock::time_point programStart, levelChosen;
 bool levelChosenThisVisit = false;
@@ -100,6 +108,19 @@ void inLevel() {
             path->drop();
             timedFrom = bench::warmUpFrames;
         }
+        if (mode == Mode::pacing) {
+            auto* path = new bench::TimedCameraPathAnimator(worldNode->getBoundingBox(),
+                                                            playerNodes[0]->getPosition().Y, bench::pacingLapSeconds);
+            cameraNode->addAnimator(path);
+            path->drop();
+        }
+        if (mode == Mode::restartwait && levelLoads >= 2) {
+            restartWaitTimes.push_back(bench::secondsSince(restartDecided));
+            if (static_cast<int>(restartWaitTimes.size()) == bench::restartWaits) {
+                bench::printWaits(restartWaitTimes);
+                system_quit();
+            }
+        }
         if (mode == Mode::restarts) {
             if (levelLoads == 2) baseline = snapshot();
             if (levelLoads == repeats + 2) finish("restarts", repeats);
@@ -114,11 +135,24 @@ void inLevel() {
         // Nothing may end the level while it is measured: the player keeps its lives.
         currentLives = 3;
     }
+    if (mode == Mode::pacing) {
+        if (pacing.mark(bench::pacingSeconds())) {
+            pacing.report(pacingFile);
+            system_quit();
+        }
+        currentLives = 3;
+    }
     // Two frames into a level, the next step ends it: no lives restart it,
     // Escape goes back to the menu.
     if (framesInState == 2 && mode == Mode::restarts) {
         currentLives = 0;
         levelEnding = true;
+    }
+    // The same as a fall: the step after this frame finds no lives left.
+    if (framesInState == bench::framesBeforeRestart && mode == Mode::restartwait) {
+        currentLives = 0;
+        levelEnding = true;
+        restartDecided = std::chrono::steady_clock::now();
     }
     if (framesInState == 2 && mode == Mode::trips) keysDown[irr::KEY_ESCAPE] = true;
 }
@@ -142,14 +176,18 @@ void onFrame(bench::FrameProbe&) {
 int main(int argc, char** argv) {
     programStart = std::chrono::steady_clock::now();
     if (argc < 3) {
-        std::fprintf(stderr, "usage: game_bench frames|load LEVEL | restarts|trips LEVEL N\n");
+        std::fprintf(stderr,
+                     "usage: game_bench frames|load|restartwait LEVEL | pacing LEVEL FILE | restarts|trips LEVEL N\n");
         return 2;
     }
     if (bench::argumentIs(argv[1], "load")) mode = Mode::load;
+    if (bench::argumentIs(argv[1], "pacing")) mode = Mode::pacing;
+    if (bench::argumentIs(argv[1], "restartwait")) mode = Mode::restartwait;
     if (bench::argumentIs(argv[1], "restarts")) mode = Mode::restarts;
     if (bench::argumentIs(argv[1], "trips")) mode = Mode::trips;
     level = std::atoi(argv[2]);
     if (argc > 3) repeats = std::atoi(argv[3]);
+    if (mode == Mode::pacing && argc > 3) pacingFile = argv[3];
 
     system_startUp(1, argv);
     // The level must be on the menu's list; Return held skips level 1's intro picture.

@@ -8,6 +8,13 @@
 // timed on its own in the "AndAnimate" cases. Allocations per step are
 // counted through the global operator new, which the engine's library uses
 // too.
+//
+//   play_step_bench stress FOLDER LEVEL   instead of the cases above: the crowded level N of FOLDER's
+//                                         data.xml, its step after 10 s and after 10 minutes of simulated
+//                                         play, and the memory at both times
+#include "bench_common.h"
+
+#include "level/level.h"
 #include "player/player.h"
 #include "settings/settings.h"
 #include "shell/engine.h"
@@ -199,7 +206,46 @@ BENCHMARK(BM_PlayStepAndAnimate_RestingArtifacts)->Arg(10)->Arg(100)->Arg(1000)-
 BENCHMARK(BM_PlayStep_EightShooters_AfterSeconds)->Arg(5)->Arg(600)->Apply(configure);
 BENCHMARK(BM_PlayStepAndAnimate_EightShooters_AfterSeconds)->Arg(5)->Arg(600)->Apply(configure);
 
+namespace {
+
+double medianStepUs(int steps) {
+    std::vector<double> times;
+    for (int i = 0; i < steps; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        step();
+        times.push_back(1e6 * bench::secondsSince(start));
+        animate();
+    }
+    return bench::medianOf(times);
+}
+
+// The crowded level played for ten simulated minutes, its animation pass
+// at every step; the step is timed over 500 steps after 10 s and after the
+// ten minutes, where the memory is read too.
+int stress(const char* folder, int level) {
+    fs::current_path(folder);
+    startEngine();
+    loadLevel(level);
+    for (int t = 0; t < 10000; t += stepMs) {
+        step();
+        animate();
+    }
+    double freshUs = medianStepUs(500);
+    long freshResident = bench::residentKiB(), freshHeap = bench::heapInUseKiB();
+    for (int t = 10000 + 500 * stepMs; t < 600000; t += stepMs) {
+        step();
+        animate();
+    }
+    double agedUs = medianStepUs(500);
+    std::printf("stress artifacts %d step_us %.1f %.1f rss_kib %ld %ld heap_kib %ld %ld\n", artifactCount, freshUs,
+                agedUs, freshResident, bench::residentKiB(), freshHeap, bench::heapInUseKiB());
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "stress") return stress(argv[2], std::atoi(argv[3]));
     prepareFolder();
     startEngine();
     benchmark::Initialize(&argc, argv);

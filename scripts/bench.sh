@@ -2,8 +2,9 @@
 # Builds the game and the benchmarks in Release (build-bench/), then measures
 # the game against the bare engine on the heaviest level and prints one
 # table: frame rate with OpenGL (Mesa llvmpipe) and Burning's video under
-# Xvfb at 800x600, the play step cost without drawing, loading times, and
-# resident memory over 100 restarts and 100 menu-level-menu trips.
+# Xvfb at 800x600, frame pacing (every frame's time over a minute, drawn
+# into docs/frame-times.png), the play step cost without drawing, loading
+# times, and resident memory over 100 restarts and 100 menu-level-menu trips.
 # Benchmarks, not tests: nothing fails on a time. Compare figures only within
 # one run; the game and the bare engine run in turns so drift hits both.
 set -u
@@ -76,7 +77,38 @@ for driver in 2 7; do
     row "Frame rate, $name (fps)" "$g | $b | $(ratio "$g" "$b") | >= 0.95 | drawing thread's CPU time per frame: game $gc ms, bare $bc ms (ratio $(ratio "$bc" "$gc")); triangles per frame: game $gt, bare $bt; rounds: game ${game[*]}; bare ${bare[*]}"
 done
 
+# Frame pacing: every frame's time over BENCH_PACING_SECONDS (60) of the
+# camera path flown by the clock, the game playing (its shooters fire at the
+# player standing at the start) and the bare engine drawing, OpenGL, once
+# each; the times stay in build-bench/ and are drawn into one plot.
 use_driver 2
+PACING_SECONDS="${BENCH_PACING_SECONDS:-60}"
+export BENCH_PACING_SECONDS="$PACING_SECONDS"
+gamePacing="$(timed "$GAME" pacing "$LEVEL" "$BENCH_BUILD/pacing-game.txt" 2>/dev/null | grep '^pacing ')"
+barePacing="$(timed "$BARE" pacing 2 "$LEVEL" "$LIGHT" "$BENCH_BUILD/pacing-bare.txt" 2>/dev/null | grep '^pacing ')"
+rm -f saves.dat
+for what in median_ms p99_ms max_ms; do
+    declare "game_$what=$(field "$what" <<<"$gamePacing")" "bare_$what=$(field "$what" <<<"$barePacing")"
+done
+pacingNote="OpenGL, ${PACING_SECONDS} s each, $(field frames <<<"$gamePacing") and $(field frames <<<"$barePacing") frames after the first second"
+row "Frame pacing, median frame (ms)" "$game_median_ms | $bare_median_ms | $(ratio "$game_median_ms" "$bare_median_ms") | | $pacingNote"
+row "Frame pacing, 99th percentile (ms)" "$game_p99_ms | $bare_p99_ms | $(ratio "$game_p99_ms" "$bare_p99_ms") | <= 1.1, and <= 1.5 x own median | game: $(ratio "$game_p99_ms" "$game_median_ms") x its median; bare engine: $(ratio "$bare_p99_ms" "$bare_median_ms") x its median"
+row "Frame pacing, longest frame after the first second (ms)" "$game_max_ms | $bare_max_ms | $(ratio "$game_max_ms" "$bare_max_ms") | <= 3 x own median | game: $(ratio "$game_max_ms" "$game_median_ms") x its median at $(field max_at_s <<<"$gamePacing") s, $(field over_3x <<<"$gamePacing") frame(s) over 3 x; bare engine: $(ratio "$bare_max_ms" "$bare_median_ms") x at $(field max_at_s <<<"$barePacing") s, $(field over_3x <<<"$barePacing") over 3 x"
+# One plot of both programs' frame times, for docs/performance.md.
+gnuplot <<PLOT || echo "gnuplot failed: no frame-time plot" >&2
+set terminal pngcairo size 1000,500 font "DejaVu Sans,10"
+set output "$ROOT/docs/frame-times.png"
+set title "Frame times along the camera path, level $LEVEL, OpenGL (llvmpipe) at 800x600"
+set xlabel "seconds since the first frame"
+set ylabel "frame time (ms)"
+set yrange [0:*]
+set autoscale xfixmax
+set grid
+set key top right
+plot "$BENCH_BUILD/pacing-bare.txt" using 1:2 with lines lw 1 lc rgb "#4060c0" title "bare engine", \\
+     "$BENCH_BUILD/pacing-game.txt" using 1:2 with lines lw 1 lc rgb "#d06020" title "game"
+PLOT
+
 menuBare=() menuGame=() levelBare=() levelGame=()
 for ((round = 0; round < ROUNDS + 2; ++round)); do
     line="$(timed "$BARE" load 2 "$LEVEL" "$LIGHT" 2>/dev/null)"
@@ -91,6 +123,17 @@ for what in menu level; do
     label=$([ "$what" = menu ] && echo "Start to first menu frame (s)" || echo "Level choice to first level frame (s)")
     row "$label" "$g | $b | $(ratio "$g" "$b") | <= 1.2 | OpenGL; rounds: game ${g_list[*]}; bare ${b_list[*]}"
     unset -n g_list b_list
+done
+
+# The wait after a fall: from the last frame before the step that finds no
+# lives left to the restarted level's first frame, 20 times, against the bare
+# engine taking the level down and building it again (OpenGL).
+for waitLevel in $(printf '%s\n' 4 "$LEVEL" | sort -un); do
+    waitGame="$(timed "$GAME" restartwait "$waitLevel" 2>/dev/null | grep '^restartwait ')"
+    rm -f saves.dat
+    waitBare="$(timed "$BARE" restartwait 2 "$waitLevel" "$LIGHT" 2>/dev/null | grep '^restartwait ')"
+    g="$(field median_s <<<"$waitGame")" b="$(field median_s <<<"$waitBare")"
+    row "Wait after a fall, level $waitLevel (s)" "$g | $b | $(ratio "$g" "$b") | <= 1.1, and < 0.1 s on level 4 | OpenGL, median of 20; game $(field min_s <<<"$waitGame")-$(field max_s <<<"$waitGame") s, bare $(field min_s <<<"$waitBare")-$(field max_s <<<"$waitBare") s"
 done
 
 for driver in 2 7; do
@@ -112,6 +155,45 @@ for driver in 2 7; do
         row "$label" "$growth | $bare | | < 1 | malloc'd memory in use grew by $heap MiB$bareNote; RSS $before -> $after KiB; textures $texturesBefore -> $texturesAfter; meshes $meshesBefore -> $meshesAfter; GUI elements $guiBefore -> $guiAfter"
     done
 done
+
+# The crowded level: generated (not shipped) into a folder of its own beside
+# the data copy, as the level after the last, in the heaviest level's world
+# and sky, with lights on. Frame rate of the game and the bare engine
+# drawing the same nodes with the same animators (OpenGL, in turns), then
+# its play step and memory over ten simulated minutes on the null driver.
+STRESS="$WORK/stress"
+mkdir -p "$STRESS"
+for file in "$BENCH_BUILD/data/"*; do ln -s "$file" "$STRESS/"; done
+rm -f "$STRESS/data.xml" "$STRESS/config.xml" "$STRESS/saves.dat"
+sed 's/light="[0-9]*"/light="1"/; s/driverType="[0-9]*"/driverType="2"/' config.xml >"$STRESS/config.xml"
+STRESS_LEVEL=$(("$("$BARE" survey 2>/dev/null | sort -k1,1n | tail -1 | cut -d' ' -f1)" + 1))
+levelTag="$(grep -o "<level$LEVEL [^>]*>" data.xml)"
+stressMesh="$(sed -n 's/.* meshFile="\([^"]*\)".*/\1/p' <<<"$levelTag")"
+stressSky="$(sed -n 's/.* skybox="\([^"]*\)".*/\1/p' <<<"$levelTag")"
+{
+    sed '/<\/levels>/,$d' data.xml
+    "$BARE" stresslevel "$STRESS_LEVEL" "$stressMesh" "$stressSky"
+    echo "</levels>"
+} >"$STRESS/data.xml"
+# Frames of a few seconds each make a frame count too slow to wait for;
+# both programs fly the path by the clock for BENCH_STRESS_SECONDS (20)
+# instead, and the frame rate is the frames drawn after the first second.
+STRESS_SECONDS="${BENCH_STRESS_SECONDS:-20}"
+stressFps() { awk -v n="$(field frames <<<"$1")" -v s="$STRESS_SECONDS" 'BEGIN { printf "%.2f", n / (s - 1) }'; }
+stressBare=() stressGame=()
+for ((round = 0; round < ROUNDS; ++round)); do
+    line="$(cd "$STRESS" && BENCH_PACING_SECONDS="$STRESS_SECONDS" timed "$BARE" pacing 2 "$STRESS_LEVEL" 1 "$WORK/stress-bare.txt" 2>/dev/null | grep '^pacing ')"
+    stressBare+=("$(stressFps "$line")")
+    line="$(cd "$STRESS" && BENCH_PACING_SECONDS="$STRESS_SECONDS" timed "$GAME" pacing "$STRESS_LEVEL" "$WORK/stress-game.txt" 2>/dev/null | grep '^pacing ')"
+    stressGame+=("$(stressFps "$line")")
+    rm -f "$STRESS/saves.dat"
+done
+g="$(medianOf stressGame)" b="$(medianOf stressBare)"
+row "Frame rate, crowded level, OpenGL (fps)" "$g | $b | $(ratio "$g" "$b") | >= 0.9 | 2,000 artifacts, 8 lights, lights on; $STRESS_SECONDS s of the path flown by the clock, frames after the first second; rounds: game ${stressGame[*]}; bare ${stressBare[*]}"
+stressLine="$("$BENCH_BUILD/bench/play_step_bench" stress "$STRESS" "$STRESS_LEVEL" 2>/dev/null | grep '^stress ')"
+read -r _ _ _ _ freshUs agedUs _ rssFresh rssAged _ heapFresh heapAged <<<"$stressLine"
+row "Play step, crowded level, after 10 s / after 10 min (us)" "$freshUs / $agedUs | | | < 1000 | null driver, 20 ms steps, median of 500 steps; with the animation pass outside the timing"
+row "Memory, crowded level, after 10 min / after 10 s of shooting" "$(ratio "$rssAged" "$rssFresh") | | | <= 1.05 | resident $rssFresh -> $rssAged KiB; malloc'd $heapFresh -> $heapAged KiB ($(ratio "$heapAged" "$heapFresh")); null driver, simulated time"
 
 STEP_CSV="$WORK/step.csv"
 echo "Play step benchmark (median of 5 repetitions of 3000 steps each):"

@@ -20,11 +20,12 @@ GAME_PACKAGES=(
 )
 # What the tests, the checking build, the benchmarks and the Debian package
 # need on top: GoogleTest with GoogleMock, Google Benchmark, clang with the
-# sanitizer and fuzzer runtimes, valgrind, clang-tidy and clang-format, and
+# sanitizer and fuzzer runtimes, valgrind, clang-tidy and clang-format,
 # dpkg-shlibdeps (dpkg-dev) and file, which CPack asks for the package's
-# library dependencies.
+# library dependencies, and gnuplot (without X) for the benchmark's
+# frame-time plot.
 TEST_PACKAGES=(
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev gnuplot-nox
   clang libclang-rt-14-dev valgrind clang-tidy clang-format
   dpkg-dev file
 )

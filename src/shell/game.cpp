@@ -158,6 +158,9 @@ void system_startUp(int argc, char** argv) {
 
     // First of all, on the thread that draws every frame.
     platform_flushDenormals();
+    // Opening the audio device takes tens of milliseconds; it goes on while
+    // the settings are read and the window opens.
+    sound_startAudio(argv);
     system_chooseFolders(system_installedDataFolder());
     settings_create(100);
     readSettingsWithThrowAwayDevice();

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 std::vector<SoundClip*> sounds;
 
@@ -17,6 +18,30 @@ static const char* const soundFiles[] = {
     "sounds/jump.wav", "sounds/walk.wav", "sounds/water.wav", "sounds/alarm.wav", "sounds/pop.wav", "sounds/switch.wav",
 };
 
+// The toolkit's start begun by sound_startAudio, and whether it worked
+// (read once the thread has been joined).
+static std::thread audioStarting;
+static bool audioStartWorked = false;
+
+// An exit before sound_init (a window that cannot open) must not leave the
+// starting thread running, which would abort the program, nor the device
+// it opened.
+static void finishEarlyAudioStartAtExit() {
+    if (!audioStarting.joinable()) return;
+    audioStarting.join();
+    if (audioStartWorked) alutExit();
+}
+
+void sound_startAudio(char** argv) {
+    if (audioStarting.joinable()) return;
+    static bool exitRegistered = false;
+    if (!exitRegistered) exitRegistered = std::atexit(finishEarlyAudioStartAtExit) == 0;
+    audioStarting = std::thread([argv] {
+        int argumentCount = 1;
+        audioStartWorked = alutInit(&argumentCount, argv) == AL_TRUE;
+    });
+}
+
 // The early exits (closing the window, a critical error) leave the sounds
 // to the end of the process; releasing them there keeps the audio library
 // from reporting the device as left open, and frees the clips, which are
@@ -26,8 +51,13 @@ static void closeAudioAtExit() {
 }
 
 void sound_init(char** argv) {
-    int argumentCount = 1;
-    audioAvailable = alutInit(&argumentCount, argv) == AL_TRUE;
+    if (audioStarting.joinable()) {
+        audioStarting.join();
+        audioAvailable = audioStartWorked;
+    } else {
+        int argumentCount = 1;
+        audioAvailable = alutInit(&argumentCount, argv) == AL_TRUE;
+    }
     static bool closeRegistered = false;
     if (!closeRegistered) closeRegistered = std::atexit(closeAudioAtExit) == 0;
     for (const char* file : soundFiles) sounds.push_back(sound_load(file));

@@ -13,7 +13,12 @@ struct SoundClip {
 
 extern std::vector<SoundClip*> sounds;  // owned, indexed by SoundNumber
 
-// Starts the audio toolkit and loads the six sounds in their fixed order.
+// Starts the audio toolkit on a thread of its own, so that opening the
+// audio device overlaps opening the window; sound_init takes it up. Without
+// this call sound_init starts the toolkit itself.
+void sound_startAudio(char** argv);
+// Starts the audio toolkit (or waits for sound_startAudio's start) and
+// loads the six sounds in their fixed order.
 void sound_init(char** argv);
 SoundClip* sound_load(const char* fileName);
 void sound_cleanup();

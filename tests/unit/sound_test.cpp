@@ -88,33 +88,51 @@ protected:
     char* arguments[2] = {programName, nullptr};
 };
 
+// Whether the toolkit starts in sound_init or was started ahead on its own
+// thread (as the game does while its window opens), the same.
 TEST_F(SoundTest, LoadsTheSixSoundsInOrderAndPlaysThemIntoTheOutput) {
-    testing::internal::CaptureStdout();
-    sound_init(arguments);
-    std::string lines = testing::internal::GetCapturedStdout();
-    ASSERT_EQ(sounds.size(), 6u);
+    for (bool startedAhead : {false, true}) {
+        SCOPED_TRACE(startedAhead ? "started ahead" : "started by sound_init");
+        if (startedAhead) sound_startAudio(arguments);
+        testing::internal::CaptureStdout();
+        sound_init(arguments);
+        std::string lines = testing::internal::GetCapturedStdout();
+        ASSERT_EQ(sounds.size(), 6u);
 
-    const char* order[] = {"jump", "walk", "water", "alarm", "pop", "switch"};
-    std::string expected;
-    for (int i = 0; i < 6; ++i)
-        expected += "Loaded sound: sounds/" + std::string(order[i]) + ".wav;" + std::to_string(sounds[i]->buffer) +
-                    ";" + std::to_string(sounds[i]->source) + "\n";
-    EXPECT_EQ(lines, expected);
-    EXPECT_EQ(sounds[SOUND_POP]->buffer, 0u) << "a missing file gives no buffer";
-    for (int i : {SOUND_JUMP, SOUND_WALK, SOUND_WATER, SOUND_ALARM, SOUND_SWITCH}) EXPECT_NE(sounds[i]->buffer, 0u);
+        const char* order[] = {"jump", "walk", "water", "alarm", "pop", "switch"};
+        std::string expected;
+        for (int i = 0; i < 6; ++i)
+            expected += "Loaded sound: sounds/" + std::string(order[i]) + ".wav;" + std::to_string(sounds[i]->buffer) +
+                        ";" + std::to_string(sounds[i]->source) + "\n";
+        EXPECT_EQ(lines, expected);
+        EXPECT_EQ(sounds[SOUND_POP]->buffer, 0u) << "a missing file gives no buffer";
+        for (int i : {SOUND_JUMP, SOUND_WALK, SOUND_WATER, SOUND_ALARM, SOUND_SWITCH}) EXPECT_NE(sounds[i]->buffer, 0u);
 
-    // The silent pop leaves the output silent; the switch sound reaches it.
-    sound_play(SOUND_POP);
-    sound_play(42);  // no such sound: nothing happens
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    std::vector<int16_t> before = capturedSamples(wavPath);
-    EXPECT_FALSE(anySound(before));
-    sound_play(SOUND_SWITCH);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    EXPECT_TRUE(anySound(capturedSamples(wavPath), before.size()));
+        // The silent pop leaves the output silent; the switch sound reaches it.
+        sound_play(SOUND_POP);
+        sound_play(42);  // no such sound: nothing happens
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::vector<int16_t> before = capturedSamples(wavPath);
+        EXPECT_FALSE(anySound(before));
+        sound_play(SOUND_SWITCH);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        EXPECT_TRUE(anySound(capturedSamples(wavPath), before.size()));
 
-    sound_cleanup();
-    EXPECT_TRUE(sounds.empty());
+        sound_cleanup();
+        EXPECT_TRUE(sounds.empty());
+    }
+}
+
+// A window that cannot open ends the game before the sounds load: the
+// start begun ahead must not turn that exit into an abort.
+TEST_F(SoundTest, AnExitBeforeTheSoundsLoadEndsNormallyAfterAStartAhead) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            sound_startAudio(arguments);
+            std::exit(3);
+        },
+        ExitedWithCode(3), "");
 }
 
 TEST_F(SoundTest, WithoutAnAudioDeviceTheGameGoesOnSilently) {
