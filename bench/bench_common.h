@@ -284,6 +284,16 @@ inline bool argumentIs(const char* argument, const char* name) { return std::str
 
 namespace bench {
 
+// Puts the camera node at step `step` of `steps` along the path.
+inline void flyCamera(irr::scene::ISceneNode* node, int step, int steps, const irr::core::aabbox3df& box,
+                      float startY) {
+    irr::core::vector3df position, target;
+    cameraAt(step, steps, box, startY, position, target);
+    auto* camera = static_cast<irr::scene::ICameraSceneNode*>(node);
+    camera->setPosition(position);
+    camera->setTarget(target);
+}
+
 // Puts the camera on the path at every animation pass, after whatever the
 // program did to it in its own step and before the scene is drawn.
 class CameraPathAnimator : public irr::scene::ISceneNodeAnimator {
@@ -291,11 +301,7 @@ public:
     CameraPathAnimator(const irr::core::aabbox3df& worldBox, float playerStartY, int pathFrames)
         : box(worldBox), startY(playerStartY), frames(pathFrames) {}
     void animateNode(irr::scene::ISceneNode* node, irr::u32) override {
-        irr::core::vector3df position, target;
-        cameraAt(frame++ % frames, frames, box, startY, position, target);
-        auto* camera = static_cast<irr::scene::ICameraSceneNode*>(node);
-        camera->setPosition(position);
-        camera->setTarget(target);
+        flyCamera(node, frame++ % frames, frames, box, startY);
     }
     irr::scene::ISceneNodeAnimator* createClone(irr::scene::ISceneNode*, irr::scene::ISceneManager*) override {
         return nullptr;
@@ -319,11 +325,7 @@ public:
         if (!started) start = std::chrono::steady_clock::now(), started = true;
         const int steps = 100000;
         double laps = secondsSince(start) / lapSeconds;
-        irr::core::vector3df position, target;
-        cameraAt(static_cast<int>((laps - std::floor(laps)) * steps), steps, box, startY, position, target);
-        auto* camera = static_cast<irr::scene::ICameraSceneNode*>(node);
-        camera->setPosition(position);
-        camera->setTarget(target);
+        flyCamera(node, static_cast<int>((laps - std::floor(laps)) * steps), steps, box, startY);
     }
     irr::scene::ISceneNodeAnimator* createClone(irr::scene::ISceneNode*, irr::scene::ISceneManager*) override {
         return nullptr;
