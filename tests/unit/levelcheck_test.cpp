@@ -50,6 +50,9 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"Empty", "", true, 0}, ParseCase{"CommentsAndBlanks", "# a level\n\n   # indented\n", true, 0},
         ParseCase{"EveryCommand",
                   "hold 1.5 forward+jump\nwait 0.2\nuntil 4\nface -90\nturn 12.5 # right\naim -20 -350\n", true, 6},
+        ParseCase{"UntilAMomentThatComesRound", "until 4 every 2\n", true, 1},
+        ParseCase{"UntilWithoutAPeriod", "until 4 every\n", false, 0},
+        ParseCase{"UntilWithAZeroPeriod", "until 4 every 0\n", false, 0},
         ParseCase{"AimWithoutItsSecondCoordinate", "aim 10\n", false, 0},
         ParseCase{"UnknownKey", "hold 1 forwards\n", false, 0}, ParseCase{"HoldWithoutKeys", "hold 1\n", false, 0},
         ParseCase{"NegativeTime", "wait -1\n", false, 0}, ParseCase{"TrailingWord", "face 90 now\n", false, 0},
@@ -115,6 +118,22 @@ TEST_F(ShippedRoutes, ARouteRunsTheSameEveryTime) {
     EXPECT_EQ(first.seconds, second.seconds);
     EXPECT_EQ(first.livesLeft, second.livesLeft);
     EXPECT_EQ(first.endPosition, second.endPosition);
+}
+
+// A run that comes too late for a moment waits for its next turn when the
+// moment comes round, and goes on at once when it does not.
+TEST_F(ShippedRoutes, ALateRunWaitsForTheNextTurnOfAMomentThatComesRound) {
+    const struct {
+        const char* route;
+        double seconds;
+    } cases[] = {{"wait 3.5\nuntil 1 every 2\n", 5.0}, {"wait 3.5\nuntil 1\n", 3.5}, {"until 1 every 2\n", 1.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.route);
+        Route route;
+        std::string error;
+        ASSERT_TRUE(route_parse(c.route, route, error)) << error;
+        EXPECT_NEAR(c.seconds, runner_play(2, route).seconds, 0.03);
+    }
 }
 
 TEST_F(ShippedRoutes, AShortenedRouteDoesNotFinish) {

@@ -458,6 +458,43 @@ void checkFlicker(const std::string& meshFile, std::vector<std::string>& out) {
 
 }  // namespace
 
+std::string fairness_shotMap(int level, float cell) {
+    runner_loadLevel(level);
+    std::vector<Piece> pieces = levelPieces();
+    const irr::core::aabbox3df box = worldNode->getTransformedBoundingBox();
+    auto symbolAt = [&](float x, float z) {
+        for (const Piece& piece : pieces) {
+            const vector3df& p = positionAt(piece, 0);
+            if (std::fabs(p.X - x) > cell / 2 || std::fabs(p.Z - z) > cell / 2) continue;
+            if (shoots(piece.artifact)) return '*';
+            if (piece.artifact->consequenceType == 4) return 'K';
+            if (piece.artifact->consequenceType == 1) return 'H';
+            if (isHazard(piece.artifact)) return 'X';
+        }
+        return '\0';
+    };
+    std::string map;
+    // Rows run from the far end of the level to the near one and columns
+    // from +X to -X: the level as seen from behind the player at the start,
+    // who faces -Z.
+    for (float z = box.MinEdge.Z + cell / 2; z < box.MaxEdge.Z; z += cell) {
+        for (float x = box.MaxEdge.X - cell / 2; x > box.MinEdge.X; x -= cell) {
+            vector3df feet;
+            char symbol = symbolAt(x, z);
+            if (symbol) {
+                map += symbol;
+            } else if (!standingAt(vector3df(x, box.MaxEdge.Y + 10, z), feet)) {
+                map += ' ';
+            } else {
+                map += shotBy(pieces, 0, feet) ? '#' : '.';
+            }
+        }
+        map += format("  z %.0f\n", z);
+    }
+    runner_clearLevel();
+    return map;
+}
+
 std::vector<std::string> fairness_check(int level) {
     std::vector<std::string> out;
     runner_loadLevel(level);

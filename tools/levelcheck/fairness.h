@@ -26,3 +26,10 @@ constexpr double FAIRNESS_REACH_MARGIN = 12.0;
 // The fairness problems of level `level` in the open session (runner_open),
 // one line each, naming the artifact ("artifact N (file)") or the place.
 std::vector<std::string> fairness_check(int level);
+
+// A map of level `level`'s floors from above, one character a `cell`-unit
+// square: '#' where a player standing still is hit by the next volley of a
+// resting shooter, '.' where not, '*' a shooter, 'K' a key, 'H' honey, 'X'
+// another hazard, blank where there is no floor. A designer's view of where
+// a level lets the player stop.
+std::string fairness_shotMap(int level, float cell);

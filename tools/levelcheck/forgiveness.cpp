@@ -14,6 +14,7 @@ Forgiveness forgiveness_measure(int level, const Route& route, const Forgiveness
         RouteRun played = runner_play(level, route, run);
         ++result.runs;
         result.livesLost += played.livesLost;
+        for (const auto& [what, lives] : played.lostTo) result.lostTo[what] += lives;
         if (played.completed && played.livesLeft > 0) ++result.finished;
     }
     return result;

@@ -19,6 +19,7 @@ struct Forgiveness {
     int runs = 0;       // runs played
     int finished = 0;   // runs that finished the level with lives left
     int livesLost = 0;  // lives lost over all runs, finished or not
+    std::map<std::string, int> lostTo;  // livesLost by what took them (see RouteRun::lostTo)
     double share() const { return runs ? double(finished) / runs : 0.0; }
 };
 

@@ -1,4 +1,4 @@
-// levelcheck DATA_DIR [--level N] [--trace]
+// levelcheck DATA_DIR [--level N] [--trace] [--level N --shots]
 //            [--forgiveness RUNS [--seed S] [--slips PERCENT DEGREES] [--late S] [--pauses S]]:
 // checks the levels of a data folder, their fairness and book texts, and plays every
 // level's route (DATA_DIR/routes/levelN.route) through the game's own code;
@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
     int only = 0;
     bool trace = false;
     std::string record;
+    bool shotMap = false;
     ForgivenessOptions forgiveness;
     forgiveness.runs = 0;
     for (int i = 1; i < argc; ++i) {
@@ -54,6 +55,8 @@ int main(int argc, char** argv) {
             trace = true;
         else if (!std::strcmp(argv[i], "--level") && i + 1 < argc)
             only = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--shots"))
+            shotMap = true;
         else if (!std::strcmp(argv[i], "--record") && i + 1 < argc)
             record = argv[++i];
         else if (!std::strcmp(argv[i], "--forgiveness") && i + 1 < argc)
@@ -75,7 +78,7 @@ int main(int argc, char** argv) {
     if (dataDir.empty()) {
         std::fprintf(stderr,
                      "usage: %s DATA_DIR [--level N] [--trace] [--forgiveness RUNS [--seed S] [--slips PERCENT "
-                     "DEGREES] [--late SECONDS] [--pauses SECONDS]] [--level N --record WAYPOINTS]\n",
+                     "DEGREES] [--late SECONDS] [--pauses SECONDS]] [--level N --record WAYPOINTS] [--level N --shots]\n",
                      argv[0]);
         return 2;
     }
@@ -97,6 +100,16 @@ int main(int argc, char** argv) {
         if (!ok) std::fprintf(stderr, "levelcheck: %s: %s\n", record.c_str(), error.c_str());
         std::fputs(text.c_str(), stdout);
         return ok ? 0 : 2;
+    }
+    if (shotMap) {
+        if (!only) {
+            std::fprintf(stderr, "levelcheck: --shots needs --level N\n");
+            return 2;
+        }
+        runner_open(dataDir);
+        std::fputs(fairness_shotMap(only, 25).c_str(), stdout);
+        runner_close();
+        return 0;
     }
     runner_open(dataDir);
     int problems = 0, levels = 0;
@@ -132,6 +145,12 @@ int main(int argc, char** argv) {
             prefix.c_str(), measured.finished, measured.runs, 100 * measured.share(),
             measured.runs ? double(measured.livesLost) / measured.runs : 0.0, 100 * forgiveness.holdError,
             forgiveness.faceError, forgiveness.lateStart, forgiveness.hesitation);
+        if (!measured.lostTo.empty()) {
+            std::string list;
+            for (const auto& [what, lives] : measured.lostTo)
+                list += (list.empty() ? "" : ", ") + what + " " + std::to_string(lives);
+            std::printf("%slives lost to: %s\n", prefix.c_str(), list.c_str());
+        }
         if (measured.share() < forgiveness_goal(level.level)) {
             std::printf("%sforgiveness below the goal of %.0f %%\n", prefix.c_str(),
                         100 * forgiveness_goal(level.level));

@@ -35,7 +35,7 @@ bool route_parse(const std::string& text, Route& route, std::string& error) {
         std::istringstream words(line);
         std::string verb, keys, extra;
         if (!(words >> verb)) continue;
-        RouteCommand command{RouteCommand::HOLD, 0, 0, 0, 0, 0, number};
+        RouteCommand command{RouteCommand::HOLD, 0, 0, 0, 0, 0, 0, number};
         bool ok = false;
         if (verb == "hold") {
             ok = (words >> command.seconds >> keys) && readKeys(keys, command.keys) && command.seconds >= 0;
@@ -44,6 +44,8 @@ bool route_parse(const std::string& text, Route& route, std::string& error) {
         } else if (verb == "until") {
             command.kind = RouteCommand::UNTIL;
             ok = (words >> command.seconds) && command.seconds >= 0;
+            std::string every;
+            if (ok && words >> every) ok = every == "every" && (words >> command.period) && command.period > 0;
         } else if (verb == "face" || verb == "turn") {
             command.kind = verb == "face" ? RouteCommand::FACE : RouteCommand::TURN;
             ok = static_cast<bool>(words >> command.degrees);

@@ -8,9 +8,12 @@
 //   hold SECONDS KEY[+KEY...]  hold these keys for that long; keys are
 //                              forward, back, left, right, jump
 //   wait SECONDS               hold nothing
-//   until SECONDS              hold nothing until the level has been played
+//   until SECONDS [every P]    hold nothing until the level has been played
 //                              that long (to meet a moving artifact or a
-//                              volley at its time, whatever came before)
+//                              volley at its time, whatever came before);
+//                              with every P, a moment that comes round every
+//                              P seconds: a player who arrives after it waits
+//                              for its next turn, as one watching would
 //   face DEGREES               turn with the mouse to that heading: 0 looks
 //                              along -Z (the start), 90 along -X, -90 along
 //                              +X, 180 along +Z
@@ -23,6 +26,7 @@
 
 #include <irrlicht.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,6 +35,7 @@ enum RouteKey { ROUTE_FORWARD = 1, ROUTE_BACK = 2, ROUTE_LEFT = 4, ROUTE_RIGHT =
 struct RouteCommand {
     enum Kind { HOLD, UNTIL, FACE, TURN, AIM } kind;
     double seconds;  // HOLD: how long (a wait holds no key); UNTIL: the play time to wait for
+    double period;   // UNTIL: the moment comes round this often (0: once)
     unsigned keys;   // HOLD: RouteKey bits
     double degrees;  // FACE: the heading; TURN: the change
     double x, z;     // AIM: the landmark
@@ -52,6 +57,7 @@ struct RouteRun {
     bool exitTouched = false;  // the player reached an exit at least once
     int livesLeft = 0;         // when the run ended
     int livesLost = 0;         // lives taken on the way (not the last: the restart gives them back first)
+    std::map<std::string, int> lostTo;  // livesLost by what took them: "artifact N (file)", shots by their shooter
     int keysCollected = 0;     // when the run ended (0 after a completion: use keysAtExit)
     int keysAtExit = 0;        // keys held at the completing touch
     int keysInLevel = 0;       // keys the exits ask for

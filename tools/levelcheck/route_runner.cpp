@@ -193,6 +193,32 @@ static double headingTowards(double x, double z) {
     return std::atan2(-(x - p.X), -(z - p.Z)) * 180.0 / 3.14159265358979;
 }
 
+// What took a life in the frame just played: the hurting artifact that
+// began touching the player, named as the level checker names it; a shot
+// is put down to the nearest shooter.
+static std::string whatHurt(const std::vector<bool>& touchingBefore) {
+    auto name = [](int i) {
+        std::string file = sceneManager->getMeshCache()->getMeshName(artifactList[i]->mesh).getPath().c_str();
+        return "artifact " + std::to_string(i + 1) + " (" + file.substr(file.find_last_of('/') + 1) + ")";
+    };
+    for (size_t i = 0; i < touchingBefore.size() && i < static_cast<size_t>(artifactCount); ++i) {
+        const Artifact* a = artifactList[i].get();
+        if (touchingBefore[i] || !a->isTouching || !a->node) continue;
+        if (a->consequenceType != 2 && a->consequenceType != 3) continue;
+        if (!a->isProjectile) return name(static_cast<int>(i));
+        int shooter = -1;
+        float nearest = 0;
+        for (int j = 0; j < artifactCount; ++j) {
+            const Artifact* s = artifactList[j].get();
+            if (s->isProjectile || !s->node || (s->projectilesType != 1 && s->projectilesType != 2)) continue;
+            float d = s->node->getPosition().getDistanceFrom(a->node->getPosition());
+            if (shooter < 0 || d < nearest) shooter = j, nearest = d;
+        }
+        return shooter < 0 ? "a shot" : "shots of " + name(shooter);
+    }
+    return "something else";
+}
+
 RouteRun runner_play(int level, const Route& route, const RouteOptions& options) {
     RouteRun run;
     // The slips of this run, drawn in the order of the commands.
@@ -222,15 +248,17 @@ RouteRun runner_play(int level, const Route& route, const RouteOptions& options)
         int levelBefore = currentLevel;
         int keysBefore = magicKeysCollected;
         std::vector<bool> touching;
-        if (options.trace)
-            for (int i = 0; i < artifactCount; ++i) touching.push_back(artifactList[i]->isTouching);
+        for (int i = 0; i < artifactCount; ++i) touching.push_back(artifactList[i]->isTouching);
         irr::core::vector3df from = player_getPosition();
         int livesBefore = currentLives;
         playing = frame();
-        if (playing && currentLives < livesBefore) run.livesLost += livesBefore - currentLives;
+        if (playing && currentLives < livesBefore) {
+            run.livesLost += livesBefore - currentLives;
+            run.lostTo[whatHurt(touching)] += livesBefore - currentLives;
+        }
         run.seconds += 1.0 / FRAME_RATE;
         if (options.keepPath) run.path.push_back(player_getPosition());
-        for (size_t i = 0; i < touching.size() && i < static_cast<size_t>(artifactCount); ++i) {
+        for (size_t i = 0; options.trace && i < touching.size() && i < static_cast<size_t>(artifactCount); ++i) {
             const Artifact* a = artifactList[i].get();
             if (touching[i] || !a->isTouching || !a->node) continue;
             irr::core::vector3df p = a->node->getPosition();
@@ -265,8 +293,13 @@ RouteRun runner_play(int level, const Route& route, const RouteOptions& options)
             int frames = static_cast<int>(std::lround(seconds * FRAME_RATE));
             for (int i = 0; i < frames && playing; ++i) update(c.keys, screenWidth / 2);
         } else if (c.kind == RouteCommand::UNTIL) {
-            // A player waiting for a moment misjudges the wait, not the clock.
-            double until = run.seconds + std::max(0.0, c.seconds - run.seconds) * (1.0 + slip(options.holdError));
+            // A player waiting for a moment misjudges the wait, not the clock;
+            // one who came too late for a moment that comes round waits for
+            // its next turn.
+            double moment = c.seconds;
+            if (c.period > 0)
+                while (moment + 0.5 / FRAME_RATE < run.seconds) moment += c.period;
+            double until = run.seconds + std::max(0.0, moment - run.seconds) * (1.0 + slip(options.holdError));
             while (playing && run.seconds + 0.5 / FRAME_RATE < until) update(0, screenWidth / 2);
         } else {
             double target = c.kind == RouteCommand::FACE  ? c.degrees
@@ -386,8 +419,13 @@ bool runner_record(int level, const std::string& waypoints, std::string& routeTe
             double end = first == "wait" ? r.seconds + value : value;
             if (first == "until") {
                 r.flush();
-                char text[48];
-                std::snprintf(text, sizeof text, "until %.2f\n", value);
+                std::string every;
+                double period = 0;
+                char text[64];
+                if (words >> every >> period)
+                    std::snprintf(text, sizeof text, "until %.2f every %g\n", value, period);
+                else
+                    std::snprintf(text, sizeof text, "until %.2f\n", value);
                 r.text += text;
                 r.unrecorded = true;
             }
