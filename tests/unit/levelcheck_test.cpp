@@ -143,6 +143,39 @@ TEST_F(ShippedRoutes, AShortenedRouteDoesNotFinish) {
     EXPECT_FALSE(run.completed);
 }
 
+// Level 4's ramps climb beside the walls along the water. A player who
+// drifts sideways on a ramp meets a wall that rises with it: walking into it
+// from the upper part of each ramp, where the ramp stands high above the
+// terrace's own wall, ends on the ramp, not in the water.
+TEST_F(ShippedRoutes, WalkingIntoTheWallBesideARampNeverDropsIntoTheWater) {
+    struct Probe {
+        const char* ramp;
+        const char* route;
+        float floor;  // the player ends at least this high
+    };
+    const Probe probes[] = {
+        {"first", "wait 0.3\naim -280 -120\nhold 0.76 forward\naim -280 -470\nhold 0.80 forward\n"
+                  "hold 1.5 right\nwait 1\n", 180},
+        {"second", "wait 0.3\naim -280 -120\nhold 0.76 forward\naim -280 -470\nhold 0.98 forward\n"
+                   "aim 410 -500\nhold 2.26 forward\naim 300 -720\nhold 0.62 forward\naim 300 -1060\n"
+                   "hold 0.55 forward\nhold 1.5 left\nwait 1\n", 250},
+        {"third", "wait 0.3\naim -280 -120\nhold 0.76 forward\naim -280 -470\nhold 0.98 forward\n"
+                  "aim 410 -500\nhold 2.26 forward\naim 300 -720\nhold 0.62 forward\naim 300 -1060\n"
+                  "hold 0.94 forward\naim -410 -1080\nhold 1.78 forward\naim -320 -1380\nhold 0.78 forward\n"
+                  "aim -320 -1760\nhold 0.90 forward\nhold 1.5 right\nwait 1\n", 420},
+    };
+    for (const Probe& probe : probes) {
+        SCOPED_TRACE(std::string(probe.ramp) + " ramp");
+        Route route;
+        std::string error;
+        ASSERT_TRUE(route_parse(probe.route, route, error)) << error;
+        RouteRun run = runner_play(4, route);
+        EXPECT_FALSE(run.restarted);
+        EXPECT_GT(run.endPosition.Y, probe.floor)
+            << "ended at " << run.endPosition.X << ", " << run.endPosition.Y << ", " << run.endPosition.Z;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The books' texts in the balloon.
 
@@ -241,9 +274,9 @@ TEST(Levelcheck, NamesEveryFaultOfABrokenCopyAndFails) {
         "posX1=\"-900\" posY1=\"250\" posZ1=\"-1650\" posX2=\"-900\" posY2=\"250\" posZ2=\"-1650\" posX3=\"-900\"");
     // Level 4: an unknown projectile type.
     replaceIn(xml,
-              "posZ3=\"-1250\" destroyIfCollision=\"0\" consequenceType=\"2\" isRotating=\"0\" isSemiTransp=\"0\" "
+              "posZ3=\"-1180\" destroyIfCollision=\"0\" consequenceType=\"2\" isRotating=\"0\" isSemiTransp=\"0\" "
               "projectilesType=\"1\"",
-              "posZ3=\"-1250\" destroyIfCollision=\"0\" consequenceType=\"2\" isRotating=\"0\" isSemiTransp=\"0\" "
+              "posZ3=\"-1180\" destroyIfCollision=\"0\" consequenceType=\"2\" isRotating=\"0\" isSemiTransp=\"0\" "
               "projectilesType=\"5\"");
     // Level 6 renumbered 9: a gap at 6 (and 7 keeps its number).
     replaceIn(xml, "<level6 ", "<level9 ");

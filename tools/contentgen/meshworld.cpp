@@ -500,36 +500,58 @@ MeshBuilder steppingStones() {
 }
 
 // 4: terraces climbing away from the start, joined by ramps, walled along
-// the water; a spike trap's plate to walk round, a puffball to pass
-// sideways, a stone block to climb for the last key, the guarded door.
+// the water; a spike trap's plate to walk round, a puffball on a column to
+// pass under without stopping, a stone block to climb for the last key, the
+// guarded door.
 MeshBuilder terraces() {
     World w;
     w.block(-420, 320, 420, -400, 100, -400, w.grassy);
     w.block(-460, -400, 460, -1000, 220, -400, w.grassy);
     w.block(-460, -1000, 460, -1700, 340, -400, w.grassy);
     w.block(-460, -1700, 460, -2350, 460, -400, w.grassy);
-    w.block(190, -1850, 420, -2100, 600, 440, w.stone);
+    // The stone block stands clear of the wall: from its top a step east
+    // would otherwise land on the wall and the next one in the water.
+    w.block(130, -1850, 360, -2100, 600, 440, w.stone);
     // Each ramp runs a little into the terrace above it, so that its end
     // and the terrace's front never share a plane.
     // The ramps lean on the side walls: no gap beside them to get caught in.
     w.ramp(-398, -140, -160, -405, 90, 100, 220, 3, w.path);
     w.ramp(160, -740, 438, -1005, 210, 220, 340, 3, w.path);
     w.ramp(-438, -1440, -200, -1705, 330, 340, 460, 3, w.path);
-    // Walls along the water, just inside the terraces' edges.
+    // Walls along the water, just inside the terraces' edges. Beside each
+    // ramp the wall rises with it, as high above the ramp as a wall stands
+    // above its floor: a flat wall there would soon be low enough for the
+    // player to walk over it into the water. Each rising wall is a little
+    // wider than the flat ones it meets and overlaps them, so that no faces
+    // share a plane.
+    // It stops a unit short of the ramp's ends, whose faces it would
+    // otherwise share.
+    auto risingWall = [&](float x0, float x1, float rampNear, float rampFar, float low, float high) {
+        const float rise = (high - low) / (rampNear - rampFar);
+        w.ramp(x0, rampNear - 1, x1, rampFar + 1, low - 19, low + rise + 95, high - rise + 95, 3, w.wall);
+    };
     w.lowWall(-418, 318, 418, 298, 100);
-    w.lowWall(-418, 298, -398, -398, 100);
+    w.lowWall(-418, 298, -398, -150, 100);
+    risingWall(-419, -397, -140, -405, 100, 220);
     w.lowWall(398, 298, 418, -398, 100);
-    for (const auto& [near, far, floor] :
-         {std::tuple{-400.0f, -1000.0f, 220.0f}, std::tuple{-1000.0f, -1700.0f, 340.0f},
-          std::tuple{-1700.0f, -2348.0f, 460.0f}}) {
-        w.lowWall(-458, near - 2, -438, far + 2, floor);
-        w.lowWall(438, near - 2, 458, far + 2, floor);
-    }
+    w.lowWall(-458, -402, -438, -998, 220);
+    w.lowWall(438, -402, 458, -750, 220);
+    risingWall(437, 459, -740, -1005, 220, 340);
+    w.lowWall(-458, -1002, -438, -1450, 340);
+    risingWall(-459, -437, -1440, -1705, 340, 460);
+    w.lowWall(438, -1002, 458, -1698, 340);
+    w.lowWall(-458, -1702, -438, -2346, 460);
+    w.lowWall(438, -1702, 458, -2346, 460);
     w.lowWall(-438, -2328, 438, -2348, 460);
     w.dangerMark(40, -700, 220, touchReach("spiketrap.3ds", 0), w.warning);
-    w.dangerMark(-80, -1300, 340, touchReach("thornbush.3ds", 0), w.thorns);
+    w.dangerMark(40, -1500, 340, touchReach("thornbush.3ds", 0), w.thorns);
     w.dangerMark(300, 0, 100, touchReach("thornbush.3ds", 0), w.thorns);
-    w.dangerMark(400, -1250, 340, touchReach("puffball.3ds", 60), w.thorns);
+    // The puffball stands high on a column over the walk from the second
+    // ramp to the second key: its shots come down on a round patch, which a
+    // player crosses briskly but must not stop on. The ramps, keys and honey
+    // lie outside that patch.
+    w.pillar(-60, -1180, 40, 840, 340, 10, w.stone);
+    w.pillar(-60, -1180, 190, 343, 340, 28, Skin::uniform(w.lane));
     w.dangerMark(-300, -1950, 460, touchReach("firepit.3ds", 0), w.embers);
     w.dangerMark(0, -2150, 460, touchReach("guardedexit.3ds", 0), w.warning);
     w.tree(300, 100, 230, 1.0f, 41, false);
@@ -548,7 +570,8 @@ MeshBuilder terraces() {
 
 // 5: islands high in the sky, where a fall is the point: broad islands and
 // short jumps between them, a spike ball's track to cross twice for the
-// first key, a totem's lane to cross for the second, a puffball by the door.
+// first key, a totem's lane to cross for the second, a puffball on a column
+// by the door.
 MeshBuilder skyOrchard() {
     World w;
     w.island(0, 0, 340, 0, 380, 501);
@@ -569,8 +592,12 @@ MeshBuilder skyOrchard() {
     w.dangerBand(-370, tz - half, 370, tz + half, 80, w.lane);
     w.dangerBand(tx - half, tz + half, tx + half, -1290, 80, w.lane);
     w.dangerBand(tx - half, -2020, tx + half, tz - half, 80, w.lane);
-    w.dangerMark(150, -2400, 100, touchReach("thornbush.3ds", 0), w.thorns);
-    w.dangerMark(280, -2550, 100, touchReach("puffball.3ds", 60), w.thorns);
+    w.dangerMark(-230, -2720, 100, touchReach("thornbush.3ds", 0), w.thorns);
+    // The puffball stands high on a column at the east of the door's
+    // island: its shots come down on a round patch there, away from where
+    // the jump lands and from the door.
+    w.pillar(230, -2480, 40, 600, 100, 10, w.stone);
+    w.pillar(230, -2480, 190, 103, 100, 28, Skin::uniform(w.lane));
     w.tree(-230, 0, -150, 0.9f, 51, true);
     w.tree(-600, 120, -2250, 0.7f, 53, false);
     w.tree(220, 100, -2800, 0.9f, 54, true);
@@ -710,11 +737,13 @@ MeshBuilder amberSummit() {
     w.lowWall(-100, -2102, 400, -2120, 370);
     w.dangerMark(100, -2450, 370, touchReach("thornbush.3ds", 0), w.thorns);
     w.dangerMark(380, -2200, 370, touchReach("puffball.3ds", 60), w.thorns);
-    // Stones down to the last island.
-    const struct { float x, z, top; } stones[] = {{-100, -2800, 300}, {0, -3130, 230}, {100, -3460, 160}};
+    // Stones down to the last island, from the plateau's west end: the
+    // place to stop and judge the first jump lies beyond the puffball's
+    // reach.
+    const struct { float x, z, top; } stones[] = {{-250, -2800, 300}, {-150, -3130, 230}, {-50, -3460, 160}};
     for (const auto& s : stones) w.pillar(s.x, s.z, 150, s.top, -300, 12, w.stone);
     w.island(0, -3950, 480, 100, 460, 803);
-    w.rimWall(0, -3950, 426, 100, {{65, 95}});
+    w.rimWall(0, -3950, 426, 100, {{78, 118}});
     w.block(-320, -3850, -100, -4070, 200, 60, w.stone);
     w.dangerMark(250, -3900, 100, touchReach("firepit.3ds", 0), w.embers);
     w.dangerMark(0, -4220, 100, touchReach("guardedexit.3ds", 0), w.warning);
