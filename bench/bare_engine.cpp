@@ -297,7 +297,7 @@ void frames(int driverType, int levelNumber, bool light) {
 bench::FramePacing pacing;
 bool pacingDone = false;
 
-void onPacingFrame(bench::FrameProbe&) { pacingDone = pacing.mark(bench::pacingSeconds()); }
+void onPacingFrame(bench::FrameProbe&) { pacingDone = pacing.mark(bench::pacingSeconds(), driver); }
 
 void pacingRun(int driverType, int levelNumber, bool light, const char* fileName) {
     createDevice(driverType);

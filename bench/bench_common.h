@@ -128,30 +128,34 @@ inline double pacingSeconds() {
 // frame's mark to the next whatever the loop around it does.
 class FramePacing {
 public:
-    // Marks the frame; true once the run has lasted `seconds`.
-    bool mark(double seconds) {
+    // Marks the frame; true once the run has lasted `seconds`. The
+    // driver's count is of the last frame it finished, the one ending at
+    // this mark's GUI pass but for the GUI itself.
+    bool mark(double seconds, irr::video::IVideoDriver* driver) {
         auto now = std::chrono::steady_clock::now();
         double cpu = threadCpuSeconds();
         if (marks == 0) {
             start = now;
         } else {
             times.push_back({std::chrono::duration<double>(now - start).count(),
-                             1000.0 * std::chrono::duration<double>(now - last).count(), 1000.0 * (cpu - lastCpu)});
+                             1000.0 * std::chrono::duration<double>(now - last).count(), 1000.0 * (cpu - lastCpu),
+                             driver->getPrimitiveCountDrawn(0)});
         }
         ++marks;
         last = now;
         lastCpu = cpu;
         return !times.empty() && times.back().endSeconds >= seconds;
     }
-    // Writes "seconds-at-frame-end milliseconds cpu-milliseconds" lines to
-    // the file (the CPU time is the drawing thread's: a long frame with a
-    // short one is the machine's doing or another thread's) and one
+    // Writes "seconds-at-frame-end milliseconds cpu-milliseconds triangles"
+    // lines to the file (the CPU time is the drawing thread's: a long frame
+    // with a short one is the machine's doing or another thread's; equal
+    // triangle counts at the same time mean the same view) and one
     // summary line of the frames that end after the first second: median,
     // 99th percentile and the longest, with when the longest ended.
     void report(const char* fileName) const {
         if (std::FILE* file = std::fopen(fileName, "w")) {
             for (const Frame& frame : times)
-                std::fprintf(file, "%.4f %.3f %.3f\n", frame.endSeconds, frame.ms, frame.cpuMs);
+                std::fprintf(file, "%.4f %.3f %.3f %u\n", frame.endSeconds, frame.ms, frame.cpuMs, frame.triangles);
             std::fclose(file);
         }
         std::vector<double> settled;
@@ -179,6 +183,7 @@ public:
 private:
     struct Frame {
         double endSeconds, ms, cpuMs;
+        irr::u32 triangles;
     };
     std::vector<Frame> times;
     std::chrono::steady_clock::time_point start, last;

@@ -136,7 +136,7 @@ void inLevel() {
         currentLives = 3;
     }
     if (mode == Mode::pacing) {
-        if (pacing.mark(bench::pacingSeconds())) {
+        if (pacing.mark(bench::pacingSeconds(), driver)) {
             pacing.report(pacingFile);
             system_quit();
         }
