@@ -304,7 +304,7 @@ void pacingRun(int driverType, int levelNumber, bool light, const char* fileName
     loadSharedFiles();
     LevelScene level = levelNumbered(levelNumber);
     core::aabbox3df box = buildLevelScene(level, light);
-    auto* path = new bench::TimedCameraPathAnimator(box, level.playerY, bench::pacingLapSeconds);
+    auto* path = new bench::TimedCameraPathAnimator(box, level.playerY, bench::pacingLapSeconds, pacing);
     scenes->getActiveCamera()->addAnimator(path);
     path->drop();
     auto* probe = new bench::FrameProbe(device->getGUIEnvironment(), onPacingFrame);

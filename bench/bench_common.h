@@ -146,6 +146,8 @@ public:
         lastCpu = cpu;
         return !times.empty() && times.back().endSeconds >= seconds;
     }
+    // Seconds since the first mark, 0 until then.
+    double secondsSinceFirstMark() const { return marks == 0 ? 0.0 : secondsSince(start); }
     // Writes "seconds-at-frame-end milliseconds cpu-milliseconds triangles"
     // lines to the file (the CPU time is the drawing thread's: a long frame
     // with a short one is the machine's doing or another thread's; equal
@@ -320,16 +322,21 @@ private:
 };
 
 // The same path, flown by the clock rather than by frames: one lap every
-// `lapSeconds` from the first animation pass, so that two programs drawing
-// at different rates see the same views at the same times.
+// `lapSeconds` from the pacing run's first mark, so that two programs
+// drawing at different rates see the same views at the same times of
+// their frame-time files. (From their own first animation pass, the game,
+// whose path starts a frame later, and the bare engine, whose first frame
+// is drawn before the first mark, were most of a second apart on the
+// crowded level: their first seconds, left out of the figures, held
+// different shares of heavy views.)
 class TimedCameraPathAnimator : public irr::scene::ISceneNodeAnimator {
 public:
-    TimedCameraPathAnimator(const irr::core::aabbox3df& worldBox, float playerStartY, double lap)
-        : box(worldBox), startY(playerStartY), lapSeconds(lap) {}
+    TimedCameraPathAnimator(const irr::core::aabbox3df& worldBox, float playerStartY, double lap,
+                            const FramePacing& pacingClock)
+        : box(worldBox), startY(playerStartY), lapSeconds(lap), clock(pacingClock) {}
     void animateNode(irr::scene::ISceneNode* node, irr::u32) override {
-        if (!started) start = std::chrono::steady_clock::now(), started = true;
         const int steps = 100000;
-        double laps = secondsSince(start) / lapSeconds;
+        double laps = clock.secondsSinceFirstMark() / lapSeconds;
         flyCamera(node, static_cast<int>((laps - std::floor(laps)) * steps), steps, box, startY);
     }
     irr::scene::ISceneNodeAnimator* createClone(irr::scene::ISceneNode*, irr::scene::ISceneManager*) override {
@@ -340,8 +347,7 @@ private:
     irr::core::aabbox3df box;
     float startY;
     double lapSeconds;
-    std::chrono::steady_clock::time_point start;
-    bool started = false;
+    const FramePacing& clock;
 };
 
 // A lap of the pacing runs' camera path: about the frame-rate runs' 430
