@@ -189,7 +189,10 @@ TEST(FreedMemory, BigBlocksAndTheHeapsFreeEndGoBackToTheSystem) {
 // are drawn; once they stop, the limits are back and the next big block
 // freed (a level's teardown frees many) hands the heap's free end back.
 TEST(FreedMemory, FramesKeepTheHeapsFreeEndUntilTheyStop) {
+    // Starting from a heap without a free end: the first frame must grow it.
     platform_returnFreedMemory();
+    void* volatile trimming = std::malloc(64 * 1024);
+    std::free(trimming);
     platform_keepFreedMemory();
     std::vector<void*> blocks(64);
     auto takeAndFreeAFrame = [&blocks] {
