@@ -297,14 +297,14 @@ void frames(int driverType, int levelNumber, bool light) {
 bench::FramePacing pacing;
 bool pacingDone = false;
 
-void onPacingFrame(bench::FrameProbe&) { pacingDone = pacing.mark(bench::pacingSeconds()); }
+void onPacingFrame(bench::FrameProbe&) { pacingDone = pacing.mark(bench::pacingSeconds(), driver); }
 
 void pacingRun(int driverType, int levelNumber, bool light, const char* fileName) {
     createDevice(driverType);
     loadSharedFiles();
     LevelScene level = levelNumbered(levelNumber);
     core::aabbox3df box = buildLevelScene(level, light);
-    auto* path = new bench::TimedCameraPathAnimator(box, level.playerY, bench::pacingLapSeconds);
+    auto* path = new bench::TimedCameraPathAnimator(box, level.playerY, bench::pacingLapSeconds, pacing);
     scenes->getActiveCamera()->addAnimator(path);
     path->drop();
     auto* probe = new bench::FrameProbe(device->getGUIEnvironment(), onPacingFrame);

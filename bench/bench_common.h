@@ -128,30 +128,36 @@ inline double pacingSeconds() {
 // frame's mark to the next whatever the loop around it does.
 class FramePacing {
 public:
-    // Marks the frame; true once the run has lasted `seconds`.
-    bool mark(double seconds) {
+    // Marks the frame; true once the run has lasted `seconds`. The
+    // driver's count is of the last frame it finished, the one ending at
+    // this mark's GUI pass but for the GUI itself.
+    bool mark(double seconds, irr::video::IVideoDriver* driver) {
         auto now = std::chrono::steady_clock::now();
         double cpu = threadCpuSeconds();
         if (marks == 0) {
             start = now;
         } else {
             times.push_back({std::chrono::duration<double>(now - start).count(),
-                             1000.0 * std::chrono::duration<double>(now - last).count(), 1000.0 * (cpu - lastCpu)});
+                             1000.0 * std::chrono::duration<double>(now - last).count(), 1000.0 * (cpu - lastCpu),
+                             driver->getPrimitiveCountDrawn(0)});
         }
         ++marks;
         last = now;
         lastCpu = cpu;
         return !times.empty() && times.back().endSeconds >= seconds;
     }
-    // Writes "seconds-at-frame-end milliseconds cpu-milliseconds" lines to
-    // the file (the CPU time is the drawing thread's: a long frame with a
-    // short one is the machine's doing or another thread's) and one
+    // Seconds since the first mark, 0 until then.
+    double secondsSinceFirstMark() const { return marks == 0 ? 0.0 : secondsSince(start); }
+    // Writes "seconds-at-frame-end milliseconds cpu-milliseconds triangles"
+    // lines to the file (the CPU time is the drawing thread's: a long frame
+    // with a short one is the machine's doing or another thread's; equal
+    // triangle counts at the same time mean the same view) and one
     // summary line of the frames that end after the first second: median,
     // 99th percentile and the longest, with when the longest ended.
     void report(const char* fileName) const {
         if (std::FILE* file = std::fopen(fileName, "w")) {
             for (const Frame& frame : times)
-                std::fprintf(file, "%.4f %.3f %.3f\n", frame.endSeconds, frame.ms, frame.cpuMs);
+                std::fprintf(file, "%.4f %.3f %.3f %u\n", frame.endSeconds, frame.ms, frame.cpuMs, frame.triangles);
             std::fclose(file);
         }
         std::vector<double> settled;
@@ -179,6 +185,7 @@ public:
 private:
     struct Frame {
         double endSeconds, ms, cpuMs;
+        irr::u32 triangles;
     };
     std::vector<Frame> times;
     std::chrono::steady_clock::time_point start, last;
@@ -315,16 +322,21 @@ private:
 };
 
 // The same path, flown by the clock rather than by frames: one lap every
-// `lapSeconds` from the first animation pass, so that two programs drawing
-// at different rates see the same views at the same times.
+// `lapSeconds` from the pacing run's first mark, so that two programs
+// drawing at different rates see the same views at the same times of
+// their frame-time files. (From their own first animation pass, the game,
+// whose path starts a frame later, and the bare engine, whose first frame
+// is drawn before the first mark, were most of a second apart on the
+// crowded level: their first seconds, left out of the figures, held
+// different shares of heavy views.)
 class TimedCameraPathAnimator : public irr::scene::ISceneNodeAnimator {
 public:
-    TimedCameraPathAnimator(const irr::core::aabbox3df& worldBox, float playerStartY, double lap)
-        : box(worldBox), startY(playerStartY), lapSeconds(lap) {}
+    TimedCameraPathAnimator(const irr::core::aabbox3df& worldBox, float playerStartY, double lap,
+                            const FramePacing& pacingClock)
+        : box(worldBox), startY(playerStartY), lapSeconds(lap), clock(pacingClock) {}
     void animateNode(irr::scene::ISceneNode* node, irr::u32) override {
-        if (!started) start = std::chrono::steady_clock::now(), started = true;
         const int steps = 100000;
-        double laps = secondsSince(start) / lapSeconds;
+        double laps = clock.secondsSinceFirstMark() / lapSeconds;
         flyCamera(node, static_cast<int>((laps - std::floor(laps)) * steps), steps, box, startY);
     }
     irr::scene::ISceneNodeAnimator* createClone(irr::scene::ISceneNode*, irr::scene::ISceneManager*) override {
@@ -335,8 +347,7 @@ private:
     irr::core::aabbox3df box;
     float startY;
     double lapSeconds;
-    std::chrono::steady_clock::time_point start;
-    bool started = false;
+    const FramePacing& clock;
 };
 
 // A lap of the pacing runs' camera path: about the frame-rate runs' 430

@@ -109,8 +109,8 @@ void inLevel() {
             timedFrom = bench::warmUpFrames;
         }
         if (mode == Mode::pacing) {
-            auto* path = new bench::TimedCameraPathAnimator(worldNode->getBoundingBox(),
-                                                            playerNodes[0]->getPosition().Y, bench::pacingLapSeconds);
+            auto* path = new bench::TimedCameraPathAnimator(
+                worldNode->getBoundingBox(), playerNodes[0]->getPosition().Y, bench::pacingLapSeconds, pacing);
             cameraNode->addAnimator(path);
             path->drop();
         }
@@ -136,7 +136,7 @@ void inLevel() {
         currentLives = 3;
     }
     if (mode == Mode::pacing) {
-        if (pacing.mark(bench::pacingSeconds())) {
+        if (pacing.mark(bench::pacingSeconds(), driver)) {
             pacing.report(pacingFile);
             system_quit();
         }

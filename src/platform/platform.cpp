@@ -62,6 +62,16 @@ void platform_returnFreedMemory() {
 #endif
 }
 
+// Above the most any frame takes and frees: several mebibytes with the
+// whole crowd of a big level in view.
+static const size_t keptFreeEnd = 64 * 1024 * 1024;
+
+void platform_keepFreedMemory() {
+#ifdef __GLIBC__
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(keptFreeEnd));
+#endif
+}
+
 void platform_exec(const char* file, char* const* arguments) {
 #ifdef _WIN32
     _execvp(file, arguments);

@@ -57,3 +57,11 @@ void platform_flushDenormals();
 // raises both limits as the first big blocks are freed, and every level's
 // loading then leaves a few mebibytes of free heap the process keeps.
 void platform_returnFreedMemory();
+
+// Until the next platform_returnFreedMemory, free memory at the heap's end
+// stays with the process, for frames: the software OpenGL driver takes and
+// frees a few mebibytes of blocks every frame, and each page handed back
+// and taken again is a page fault (most of the game's long frames on wide
+// views). After platform_returnFreedMemory, the next big block freed hands
+// the heap's free end back, once the loading that follows has reused some.
+void platform_keepFreedMemory();

@@ -265,7 +265,12 @@ static GameState playLevel() {
     int levelPlayed = currentLevel;
     // A restart of the level names the same theme again, which goes on.
     music_play(music_themeForLevel(currentLevel));
+    // While the level is played, a frame's freed memory stays for the next
+    // one. Not in the menu: its frames read files ahead, whose blocks would
+    // then settle in among the kept memory for good.
+    platform_keepFreedMemory();
     int frames = runFrameLoop(world_play, world_drawHud);
+    platform_returnFreedMemory();
     bool restarting = !backToMenu && !gameCompleted && currentLevel == levelPlayed;
     if (frames == 0 && restarting) showLevelRestartingAtItsStart();
     // Each level start adds its own fader: the finished one goes with its level.

@@ -184,6 +184,34 @@ TEST(FreedMemory, BigBlocksAndTheHeapsFreeEndGoBackToTheSystem) {
     for (void* block : blocks) std::free(block);
     EXPECT_LT(mallinfo2().arena + 3 * 1024 * 1024, heapGrown) << "the heap's free end goes back";
 }
+
+// A frame's blocks, freed at its end, stay for the next frame while frames
+// are drawn; once they stop, the limits are back and the next big block
+// freed (a level's teardown frees many) hands the heap's free end back.
+TEST(FreedMemory, FramesKeepTheHeapsFreeEndUntilTheyStop) {
+    // Starting from a heap without a free end: the first frame must grow it.
+    platform_returnFreedMemory();
+    void* volatile trimming = std::malloc(64 * 1024);
+    std::free(trimming);
+    platform_keepFreedMemory();
+    std::vector<void*> blocks(64);
+    auto takeAndFreeAFrame = [&blocks] {
+        for (void*& block : blocks) static_cast<volatile char*>(block = std::malloc(64 * 1024))[0] = 1;
+        const size_t grown = mallinfo2().arena;
+        for (void* block : blocks) std::free(block);
+        return grown;
+    };
+    const size_t heapGrown = takeAndFreeAFrame();
+    EXPECT_GE(mallinfo2().arena + 64 * 1024, heapGrown) << "the frame's memory stays for the next one";
+    EXPECT_LE(takeAndFreeAFrame(), heapGrown) << "the next frame takes the same memory again";
+
+    platform_returnFreedMemory();
+    void* volatile big = std::malloc(64 * 1024);
+    std::free(big);
+    EXPECT_LT(mallinfo2().arena + 3 * 1024 * 1024, heapGrown) << "the heap's free end goes back when frames stop";
+    takeAndFreeAFrame();
+    EXPECT_LT(mallinfo2().arena + 3 * 1024 * 1024, heapGrown) << "and does so again";
+}
 #endif
 
 class Restart : public testing::Test {
