@@ -143,29 +143,33 @@ TEST_F(ShippedRoutes, AShortenedRouteDoesNotFinish) {
     EXPECT_FALSE(run.completed);
 }
 
-// Level 4's ramps climb beside the walls along the water. A player who
-// drifts sideways on a ramp meets a wall that rises with it: walking into it
-// from the upper part of each ramp, where the ramp stands high above the
-// terrace's own wall, ends on the ramp, not in the water.
-TEST_F(ShippedRoutes, WalkingIntoTheWallBesideARampNeverDropsIntoTheWater) {
+// Level 4's terraces climb between walls along the water. A player who
+// drifts sideways on a ramp meets a wall that rises with it, and one who
+// walks off a terrace's front corner meets a wall where the lower terrace's
+// wall stands below the floor: walking into them ends on the level, not in
+// the water.
+TEST_F(ShippedRoutes, WalkingIntoTheWallsBesideRampsAndAtCornersNeverDropsIntoTheWater) {
     struct Probe {
-        const char* ramp;
+        const char* place;
         const char* route;
         float floor;  // the player ends at least this high
     };
     const Probe probes[] = {
-        {"first", "wait 0.3\naim -280 -120\nhold 0.76 forward\naim -280 -470\nhold 0.80 forward\n"
+        {"first ramp", "wait 0.3\naim -280 -120\nhold 0.76 forward\naim -280 -470\nhold 0.80 forward\n"
                   "hold 1.5 right\nwait 1\n", 180},
-        {"second", "wait 0.3\naim -280 -120\nhold 0.76 forward\naim -280 -470\nhold 0.98 forward\n"
+        {"second ramp", "wait 0.3\naim -280 -120\nhold 0.76 forward\naim -280 -470\nhold 0.98 forward\n"
                    "aim 410 -500\nhold 2.26 forward\naim 300 -720\nhold 0.62 forward\naim 300 -1060\n"
                    "hold 0.55 forward\nhold 1.5 left\nwait 1\n", 250},
-        {"third", "wait 0.3\naim -280 -120\nhold 0.76 forward\naim -280 -470\nhold 0.98 forward\n"
+        {"third ramp", "wait 0.3\naim -280 -120\nhold 0.76 forward\naim -280 -470\nhold 0.98 forward\n"
                   "aim 410 -500\nhold 2.26 forward\naim 300 -720\nhold 0.62 forward\naim 300 -1060\n"
                   "hold 0.94 forward\naim -410 -1080\nhold 1.78 forward\naim -320 -1380\nhold 0.78 forward\n"
                   "aim -320 -1760\nhold 0.90 forward\nhold 1.5 right\nwait 1\n", 420},
+        {"second terrace's corner", "wait 0.3\naim -280 -120\nhold 0.76 forward\naim -280 -470\n"
+                                    "hold 0.98 forward\naim 410 -500\nhold 2.26 forward\naim 430 -300\n"
+                                    "hold 1.5 forward\nwait 1\n", 200},
     };
     for (const Probe& probe : probes) {
-        SCOPED_TRACE(std::string(probe.ramp) + " ramp");
+        SCOPED_TRACE(probe.place);
         Route route;
         std::string error;
         ASSERT_TRUE(route_parse(probe.route, route, error)) << error;

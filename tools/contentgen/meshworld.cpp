@@ -543,6 +543,18 @@ MeshBuilder terraces() {
     w.lowWall(-458, -1702, -438, -2346, 460);
     w.lowWall(438, -1702, 458, -2346, 460);
     w.lowWall(-438, -2328, 438, -2348, 460);
+    // Where a terrace overhangs the wall of the one below, at its front
+    // corners, a short wall closes its front edge: the lower wall's top is
+    // below the terrace's floor, and a step off the corner would reach the
+    // water past it. A unit higher and shallower than the walls it meets and
+    // a unit past the terrace's front, so that no faces share a plane.
+    auto frontCorner = [&](float x0, float x1, float front, float floor) {
+        w.block(x0, front + 1, x1, front - 6, floor + 96, floor - 19, w.wall);
+    };
+    frontCorner(397, 459, -400, 220);
+    frontCorner(-459, -396, -400, 220);
+    frontCorner(-459, -437, -1000, 340);
+    frontCorner(437, 459, -1700, 460);
     w.dangerMark(40, -700, 220, touchReach("spiketrap.3ds", 0), w.warning);
     w.dangerMark(40, -1500, 340, touchReach("thornbush.3ds", 0), w.thorns);
     w.dangerMark(300, 0, 100, touchReach("thornbush.3ds", 0), w.thorns);
