@@ -100,6 +100,8 @@ TEST(Forgiveness, LateStartsAndPausesMeetTheShotsAnExactRunEscapes) {
     Route route = openFixtureSession(folder, level);
     ForgivenessOptions brisk;
     brisk.runs = 20;
+    brisk.lateStart = 0;
+    brisk.hesitation = 0;
     ForgivenessOptions hesitant = brisk;
     hesitant.lateStart = 2.0;
     hesitant.hesitation = 2.0;
@@ -108,6 +110,8 @@ TEST(Forgiveness, LateStartsAndPausesMeetTheShotsAnExactRunEscapes) {
     runner_close();
     EXPECT_EQ(0, walkingOff.livesLost);
     EXPECT_GE(standingStill.livesLost, 10);
+    EXPECT_GT(double(standingStill.livesLost) / standingStill.runs, FORGIVENESS_LIVES_GOAL);
+    EXPECT_EQ(standingStill.livesLost, standingStill.lostTo["shots of artifact 2 (puffball.3ds)"]);
 }
 
 TEST(Forgiveness, EveryShippedLevelMeetsItsGoal) {
@@ -122,6 +126,7 @@ TEST(Forgiveness, EveryShippedLevelMeetsItsGoal) {
         options.runs = 30;
         Forgiveness measured = forgiveness_measure(level, route, options);
         EXPECT_GE(measured.share(), forgiveness_goal(level)) << measured.finished << " of " << measured.runs;
+        EXPECT_LE(double(measured.livesLost) / measured.runs, FORGIVENESS_LIVES_GOAL) << measured.livesLost;
         ++levels;
     }
     runner_close();

@@ -155,18 +155,26 @@ TEST_F(ShippedRoutes, WalkingIntoTheWallsBesideRampsAndAtCornersNeverDropsIntoTh
         float floor;  // the player ends at least this high
     };
     const Probe probes[] = {
-        {"first ramp", "wait 0.3\naim -280 -120\nhold 0.76 forward\naim -280 -470\nhold 0.80 forward\n"
-                  "hold 1.5 right\nwait 1\n", 180},
-        {"second ramp", "wait 0.3\naim -280 -120\nhold 0.76 forward\naim -280 -470\nhold 0.98 forward\n"
-                   "aim 410 -500\nhold 2.26 forward\naim 300 -720\nhold 0.62 forward\naim 300 -1060\n"
-                   "hold 0.55 forward\nhold 1.5 left\nwait 1\n", 250},
-        {"third ramp", "wait 0.3\naim -280 -120\nhold 0.76 forward\naim -280 -470\nhold 0.98 forward\n"
-                  "aim 410 -500\nhold 2.26 forward\naim 300 -720\nhold 0.62 forward\naim 300 -1060\n"
-                  "hold 0.94 forward\naim -410 -1080\nhold 1.78 forward\naim -320 -1380\nhold 0.78 forward\n"
-                  "aim -320 -1760\nhold 0.90 forward\nhold 1.5 right\nwait 1\n", 420},
-        {"second terrace's corner", "wait 0.3\naim -280 -120\nhold 0.76 forward\naim -280 -470\n"
-                                    "hold 0.98 forward\naim 410 -500\nhold 2.26 forward\naim 430 -300\n"
-                                    "hold 1.5 forward\nwait 1\n", 200},
+        {"first ramp",
+         "wait 0.3\naim -280 -120\nhold 0.76 forward\naim -280 -470\nhold 0.80 forward\n"
+         "hold 1.5 right\nwait 1\n",
+         180},
+        {"second ramp",
+         "wait 0.3\naim -280 -120\nhold 0.76 forward\naim -280 -470\nhold 0.98 forward\n"
+         "aim 410 -500\nhold 2.26 forward\naim 300 -720\nhold 0.62 forward\naim 300 -1060\n"
+         "hold 0.55 forward\nhold 1.5 left\nwait 1\n",
+         250},
+        {"third ramp",
+         "wait 0.3\naim -280 -120\nhold 0.76 forward\naim -280 -470\nhold 0.98 forward\n"
+         "aim 410 -500\nhold 2.26 forward\naim 300 -720\nhold 0.62 forward\naim 300 -1060\n"
+         "hold 0.94 forward\naim -410 -1080\nhold 1.78 forward\naim -320 -1380\nhold 0.78 forward\n"
+         "aim -320 -1760\nhold 0.90 forward\nhold 1.5 right\nwait 1\n",
+         420},
+        {"second terrace's corner",
+         "wait 0.3\naim -280 -120\nhold 0.76 forward\naim -280 -470\n"
+         "hold 0.98 forward\naim 410 -500\nhold 2.26 forward\naim 430 -300\n"
+         "hold 1.5 forward\nwait 1\n",
+         200},
     };
     for (const Probe& probe : probes) {
         SCOPED_TRACE(probe.place);

@@ -76,10 +76,11 @@ int main(int argc, char** argv) {
             dataDir.clear(), i = argc;
     }
     if (dataDir.empty()) {
-        std::fprintf(stderr,
-                     "usage: %s DATA_DIR [--level N] [--trace] [--forgiveness RUNS [--seed S] [--slips PERCENT "
-                     "DEGREES] [--late SECONDS] [--pauses SECONDS]] [--level N --record WAYPOINTS] [--level N --shots]\n",
-                     argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s DATA_DIR [--level N] [--trace] [--forgiveness RUNS [--seed S] [--slips PERCENT "
+            "DEGREES] [--late SECONDS] [--pauses SECONDS]] [--level N --record WAYPOINTS] [--level N --shots]\n",
+            argv[0]);
         return 2;
     }
 
@@ -154,6 +155,10 @@ int main(int argc, char** argv) {
         if (measured.share() < forgiveness_goal(level.level)) {
             std::printf("%sforgiveness below the goal of %.0f %%\n", prefix.c_str(),
                         100 * forgiveness_goal(level.level));
+            ++problems;
+        }
+        if (measured.runs && double(measured.livesLost) / measured.runs > FORGIVENESS_LIVES_GOAL) {
+            std::printf("%slives lost above the goal of %.1f a run\n", prefix.c_str(), FORGIVENESS_LIVES_GOAL);
             ++problems;
         }
         std::fflush(stdout);

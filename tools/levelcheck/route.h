@@ -52,16 +52,16 @@ bool route_readFile(const std::string& path, Route& route, std::string& error);
 
 // What one run of a route did.
 struct RouteRun {
-    bool completed = false;    // an exit opened: the next level, or the end of the game
-    bool restarted = false;    // the level restarted (a fall, no lives left)
-    bool exitTouched = false;  // the player reached an exit at least once
-    int livesLeft = 0;         // when the run ended
-    int livesLost = 0;         // lives taken on the way (not the last: the restart gives them back first)
+    bool completed = false;             // an exit opened: the next level, or the end of the game
+    bool restarted = false;             // the level restarted (a fall, no lives left)
+    bool exitTouched = false;           // the player reached an exit at least once
+    int livesLeft = 0;                  // when the run ended
+    int livesLost = 0;                  // lives taken on the way (not the last: the restart gives them back first)
     std::map<std::string, int> lostTo;  // livesLost by what took them: "artifact N (file)", shots by their shooter
-    int keysCollected = 0;     // when the run ended (0 after a completion: use keysAtExit)
-    int keysAtExit = 0;        // keys held at the completing touch
-    int keysInLevel = 0;       // keys the exits ask for
-    double seconds = 0;        // play time until the run ended
+    int keysCollected = 0;              // when the run ended (0 after a completion: use keysAtExit)
+    int keysAtExit = 0;                 // keys held at the completing touch
+    int keysInLevel = 0;                // keys the exits ask for
+    double seconds = 0;                 // play time until the run ended
     irr::core::vector3df endPosition;
     std::string trace;                       // one line per command when asked for
     std::vector<irr::core::vector3df> path;  // the player's place every frame, when asked for

@@ -204,7 +204,7 @@ static std::string whatHurt(const std::vector<bool>& touchingBefore) {
     for (size_t i = 0; i < touchingBefore.size() && i < static_cast<size_t>(artifactCount); ++i) {
         const Artifact* a = artifactList[i].get();
         if (touchingBefore[i] || !a->isTouching || !a->node) continue;
-        if (a->consequenceType != 2 && a->consequenceType != 3) continue;
+        if (a->consequenceType != 2 && a->consequenceType != 3 && a->consequenceType != 7) continue;
         if (!a->isProjectile) return name(static_cast<int>(i));
         int shooter = -1;
         float nearest = 0;
