@@ -567,7 +567,10 @@ MeshBuilder terraces() {
     w.dangerMark(-300, -1950, 460, touchReach("firepit.3ds", 0), w.embers);
     w.dangerMark(0, -2150, 460, touchReach("guardedexit.3ds", 0), w.warning);
     w.tree(300, 100, 230, 1.0f, 41, false);
-    w.tree(-380, 220, -900, 0.9f, 42, true);
+    // Its crown hangs at the height of a player on the terrace above, so it
+    // stands well back from that terrace's edge: from nearer, a player there
+    // walked onto the crown and off it over the wall.
+    w.tree(-420, 220, -780, 0.9f, 42, true);
     w.tree(380, 340, -1550, 0.8f, 43, false);
     w.tree(-380, 460, -2250, 1.0f, 44, false);
     w.rock(-330, 100, 200, 50, 45);
