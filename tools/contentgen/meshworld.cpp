@@ -601,7 +601,9 @@ MeshBuilder skyOrchard() {
     // totem's lanes, cut at the islands' edges.
     w.rimWall(-480, -1150, 210, 40, {{0, 100}, {260, 360}});
     const float ball = touchReach("spikeball.3ds", 30);
-    w.dangerBand(-540 - ball, -1356, -540 + ball, -944, 40, w.lane);
+    // The key beyond the track lies well inside the island's wall: a player
+    // turning there to cross back keeps the camera up and sees the ball.
+    w.dangerBand(-500 - ball, -1356, -500 + ball, -944, 40, w.lane);
     const float half = touchReach("projectile.3ds", 20);
     const float tx = 200, tz = -1650;
     w.dangerBand(-370, tz - half, 370, tz + half, 80, w.lane);
