@@ -64,7 +64,7 @@ void platform_returnFreedMemory() {
 
 // Above the most any frame takes and frees: several mebibytes with the
 // whole crowd of a big level in view.
-static const size_t keptFreeEnd = 64 * 1024 * 1024;
+static const size_t keptFreeEnd = size_t{64} * 1024 * 1024;
 
 void platform_keepFreedMemory() {
 #ifdef __GLIBC__
