@@ -120,8 +120,11 @@ done
 for what in menu level; do
     declare -n g_list="${what}Game" b_list="${what}Bare"
     g="$(medianOf "${what}Game")" b="$(medianOf "${what}Bare")"
-    label=$([ "$what" = menu ] && echo "Start to first menu frame (s)" || echo "Level choice to first level frame (s)")
-    row "$label" "$g | $b | $(ratio "$g" "$b") | <= 1.2 | OpenGL; rounds: game ${g_list[*]}; bare ${b_list[*]}"
+    # The start is held to 1.1 of the bare engine since the pacing work;
+    # the level choice keeps its 1.2.
+    if [ "$what" = menu ]; then label="Start to first menu frame (s)" goal="<= 1.1"
+    else label="Level choice to first level frame (s)" goal="<= 1.2"; fi
+    row "$label" "$g | $b | $(ratio "$g" "$b") | $goal | OpenGL; rounds: game ${g_list[*]}; bare ${b_list[*]}"
     unset -n g_list b_list
 done
 
