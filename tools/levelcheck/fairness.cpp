@@ -34,7 +34,6 @@ const double PI = 3.14159265358979323846;
 struct Piece {
     int number;  // its place in data.xml, from 1
     Artifact* artifact;
-    std::string file;             // its mesh file
     std::vector<vector3df> path;  // position every SAMPLE_MS over LOOP_MS
     bool moves;
 };
@@ -45,17 +44,15 @@ std::string format(const char* pattern, double a = 0, double b = 0, double c = 0
     return text;
 }
 
-std::string label(const Piece& piece) { return "artifact " + std::to_string(piece.number) + " (" + piece.file + ")"; }
+std::string label(const Piece& piece) { return runner_artifactLabel(piece.number - 1); }
 
 std::string at(const vector3df& p) { return format("(%.0f, %.0f, %.0f)", p.X, p.Y, p.Z); }
 
-bool isHazard(const Artifact* a) {
-    return a->consequenceType == 2 || a->consequenceType == 3 || a->consequenceType == 7;
-}
+bool isHazard(const Artifact* a) { return runner_hurts(*a); }
 bool isCollectable(const Artifact* a) {
     return a->consequenceType == 1 || a->consequenceType == 4 || a->consequenceType == 6;
 }
-bool shoots(const Artifact* a) { return a->projectilesType == 1 || a->projectilesType == 2; }
+bool shoots(const Artifact* a) { return runner_shoots(*a); }
 
 // The floor's height under p, as the player's own downward ray finds it.
 bool floorUnder(const vector3df& p, float& height) {
@@ -82,10 +79,7 @@ std::vector<Piece> levelPieces() {
     for (int i = 0; i < artifactCount; ++i) {
         Artifact* a = artifactList[i].get();
         if (a->isProjectile || !a->node) continue;
-        Piece piece{i + 1, a, sceneManager->getMeshCache()->getMeshName(a->mesh).getPath().c_str(), {}, false};
-        size_t slash = piece.file.find_last_of('/');
-        if (slash != std::string::npos) piece.file = piece.file.substr(slash + 1);
-        pieces.push_back(piece);
+        pieces.push_back(Piece{i + 1, a, {}, false});
     }
     // The curves run on the engine clock from time 0: the same positions
     // whenever the level is looked at.

@@ -106,3 +106,12 @@ void runner_clearLevel();
 // Plays level `level` with the route from a fixed clock and a settled
 // player; the scene is cleared again afterwards.
 RouteRun runner_play(int level, const Route& route, const RouteOptions& options = RouteOptions());
+
+struct Artifact;
+// How the checker names artifact `index` (from 0) of the loaded level in
+// every report: "artifact N (file)", N counted from 1 as in data.xml.
+std::string runner_artifactLabel(int index);
+// Whether touching the artifact takes lives (its consequence type).
+bool runner_hurts(const Artifact& artifact);
+// Whether the artifact fires volleys.
+bool runner_shoots(const Artifact& artifact);

@@ -193,28 +193,33 @@ static double headingTowards(double x, double z) {
     return std::atan2(-(x - p.X), -(z - p.Z)) * 180.0 / 3.14159265358979;
 }
 
+std::string runner_artifactLabel(int index) {
+    std::string file = sceneManager->getMeshCache()->getMeshName(artifactList[index]->mesh).getPath().c_str();
+    return "artifact " + std::to_string(index + 1) + " (" + file.substr(file.find_last_of('/') + 1) + ")";
+}
+
+bool runner_hurts(const Artifact& artifact) {
+    return artifact.consequenceType == 2 || artifact.consequenceType == 3 || artifact.consequenceType == 7;
+}
+
+bool runner_shoots(const Artifact& artifact) { return artifact.projectilesType == 1 || artifact.projectilesType == 2; }
+
 // What took a life in the frame just played: the hurting artifact that
-// began touching the player, named as the level checker names it; a shot
-// is put down to the nearest shooter.
+// began touching the player; a shot is put down to the nearest shooter.
 static std::string whatHurt(const std::vector<bool>& touchingBefore) {
-    auto name = [](int i) {
-        std::string file = sceneManager->getMeshCache()->getMeshName(artifactList[i]->mesh).getPath().c_str();
-        return "artifact " + std::to_string(i + 1) + " (" + file.substr(file.find_last_of('/') + 1) + ")";
-    };
     for (size_t i = 0; i < touchingBefore.size() && i < static_cast<size_t>(artifactCount); ++i) {
         const Artifact* a = artifactList[i].get();
-        if (touchingBefore[i] || !a->isTouching || !a->node) continue;
-        if (a->consequenceType != 2 && a->consequenceType != 3 && a->consequenceType != 7) continue;
-        if (!a->isProjectile) return name(static_cast<int>(i));
+        if (touchingBefore[i] || !a->isTouching || !a->node || !runner_hurts(*a)) continue;
+        if (!a->isProjectile) return runner_artifactLabel(static_cast<int>(i));
         int shooter = -1;
         float nearest = 0;
         for (int j = 0; j < artifactCount; ++j) {
             const Artifact* s = artifactList[j].get();
-            if (s->isProjectile || !s->node || (s->projectilesType != 1 && s->projectilesType != 2)) continue;
+            if (s->isProjectile || !s->node || !runner_shoots(*s)) continue;
             float d = s->node->getPosition().getDistanceFrom(a->node->getPosition());
             if (shooter < 0 || d < nearest) shooter = j, nearest = d;
         }
-        return shooter < 0 ? "a shot" : "shots of " + name(shooter);
+        return shooter < 0 ? "a shot" : "shots of " + runner_artifactLabel(shooter);
     }
     return "something else";
 }
