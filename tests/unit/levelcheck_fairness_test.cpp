@@ -1,9 +1,9 @@
 // The level checker's fairness checks, each on a small level built to break
 // it and on the same level put right: a hazard that hurts past what is
 // drawn of it, a key or honey pot in a hazard's reach or a shooter's line of
-// fire, a start under fire or hidden from the camera, and world faces lying
-// on one another. The shipped levels pass them all (levelcheck_test runs
-// the checker on them).
+// fire, a start under fire or hidden from the camera, world faces lying on
+// one another, and a crack between floors that would hold the player. The
+// shipped levels pass them all (levelcheck_test runs the checker on them).
 #include "fixtures.h"
 #include "level_fixtures.h"
 
@@ -83,6 +83,15 @@ FixtureLevel totem(float z, const std::string& more = "") {
     return level;
 }
 
+// Two floors across the way, the second beyond a gap of that width.
+FixtureLevel twoFloors(float gap) {
+    FixtureLevel level;
+    addFixtureBox(level.world, "lvl_grass.bmp", -300, 90, -700, 300, 100, 300);
+    addFixtureBox(level.world, "lvl_grass.bmp", -300, 90, -1600, 300, 100, -700 - gap);
+    level.content = door;
+    return level;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Checks, Fairness,
     testing::Values(
@@ -156,6 +165,10 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      {"world mesh level1.3ds: faces of lvl_grass.bmp (lit differently by night) lie on one "
                       "another"}},
+        FairnessCase{"ACrackNarrowerThanThePlayer",
+                     [] { return twoFloors(48); },
+                     {"world: a crack ", ", narrower than the player ("}},
+        FairnessCase{"AGapThePlayerFallsThrough", [] { return twoFloors(100); }, {}},
         FairnessCase{"AStepAboveTheFloorIsNoOverlap",
                      [] {
                          FixtureLevel level;

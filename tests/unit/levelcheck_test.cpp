@@ -188,6 +188,30 @@ TEST_F(ShippedRoutes, WalkingIntoTheWallsBesideRampsAndAtCornersNeverDropsIntoTh
     }
 }
 
+// Level 7's stones once stood a crack apart, narrower than the player: a
+// jump that came down between two of them left the player held there,
+// sinking for most of a minute. However late the jump from the second
+// stone, the player now stands on a stone.
+TEST_F(ShippedRoutes, AJumpBetweenTheStonesLandsOnAStone) {
+    std::ifstream file(dataDir + "/routes/level7.route");
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::string untilTheSecondStone = text.str().substr(0, text.str().find("aim 0 -2110"));
+    ASSERT_NE(untilTheSecondStone, text.str());
+    for (double runUp : {0.56, 0.64, 0.72, 0.76, 0.80}) {
+        SCOPED_TRACE("run-up " + std::to_string(runUp) + " s");
+        Route route;
+        std::string error;
+        ASSERT_TRUE(route_parse(untilTheSecondStone + "aim 0 -2110\nhold " + std::to_string(runUp) +
+                                    " forward\nhold 0.02 forward+jump\nhold 0.44 forward\nwait 3\n",
+                                route, error))
+            << error;
+        RouteRun run = runner_play(7, route);
+        EXPECT_GT(run.endPosition.Y, 150)
+            << "ended at " << run.endPosition.X << ", " << run.endPosition.Y << ", " << run.endPosition.Z;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The books' texts in the balloon.
 

@@ -474,8 +474,10 @@ MeshBuilder steppingStones() {
     w.rimWall(0, 0, 300, 100, {{250, 290}});
     const struct {
         float x, z, top;
-    } stones[] = {{0, -580, 130}, {120, -930, 160}, {-20, -1270, 190}, {-80, -2690, 220}, {60, -3030, 250}};
-    for (const auto& s : stones) w.pillar(s.x, s.z, 160, s.top, -300, 12, w.grassy);
+    } stones[] = {{0, -620, 130}, {120, -930, 160}, {-20, -1290, 190}, {-60, -2630, 220}, {40, -3040, 250}};
+    // Stones wide enough to touch: a crack between them, narrower than the
+    // player, would hold one who lands in it. The jump is onto the first.
+    for (const auto& s : stones) w.pillar(s.x, s.z, 225, s.top, -300, 24, w.grassy);
     w.island(0, -1950, 540, 200, 500, 302);
     w.rimWall(0, -1950, 484, 200, {{75, 110}, {245, 280}});
     w.island(0, -3560, 360, 280, 500, 303);
@@ -702,8 +704,9 @@ MeshBuilder mistyMarsh() {
     w.rimWall(0, -1150, 462, 100, {{70, 110}, {255, 285}});
     const float ball = touchReach("spikeball.3ds", 30);
     w.dangerBand(-350, -1420 - ball, 350, -1420 + ball, 100, w.lane);
+    // The stones touch: a crack between them would hold a player.
     const struct { float z, top; } stones[] = {{-1790, 130}, {-2110, 160}, {-2430, 190}};
-    for (const auto& s : stones) w.pillar(0, s.z, 140, s.top, -300, 12, w.grassy);
+    for (const auto& s : stones) w.pillar(0, s.z, 175, s.top, -300, 24, w.grassy);
     w.island(0, -2900, 420, 220, 500, 703);
     w.rimWall(0, -2900, 372, 220, {{75, 105}});
     // The high step with the second key's loop above it.
@@ -755,10 +758,11 @@ MeshBuilder amberSummit() {
     w.dangerMark(100, -2450, 370, touchReach("thornbush.3ds", 0), w.thorns);
     w.dangerMark(380, -2200, 370, touchReach("puffball.3ds", 60), w.thorns);
     // Stones down to the last island, from the plateau's west end: the
-    // place to stop and judge the first jump lies beyond the puffball's
-    // reach.
-    const struct { float x, z, top; } stones[] = {{-250, -2800, 300}, {-150, -3130, 230}, {-50, -3460, 160}};
-    for (const auto& s : stones) w.pillar(s.x, s.z, 150, s.top, -300, 12, w.stone);
+    // place to stop and judge the first step lies beyond the puffball's
+    // reach. They touch the plateau and one another: a crack between
+    // them would hold a player.
+    const struct { float x, z, top; } stones[] = {{-250, -2780, 300}, {-150, -3130, 230}, {-50, -3460, 160}};
+    for (const auto& s : stones) w.pillar(s.x, s.z, 195, s.top, -300, 24, w.stone);
     w.island(0, -3950, 480, 100, 460, 803);
     w.rimWall(0, -3950, 426, 100, {{78, 118}});
     w.block(-320, -3850, -100, -4070, 200, 60, w.stone);

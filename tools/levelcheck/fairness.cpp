@@ -348,6 +348,78 @@ void checkStart(const std::vector<Piece>& pieces, std::vector<std::string>& out)
 }
 
 // ---------------------------------------------------------------------------
+// Cracks: a gap between two floors narrower than the player. The collision
+// body cannot pass it, so a player who lands in it rests on both edges,
+// cannot walk out, and sinks a little each frame for most of a minute
+// before falling out of the level: it must be closed or made wide enough
+// to fall through. Under half the player's width the body dips into it
+// less than a step's height and walks on.
+
+void checkCracks(std::vector<std::string>& out) {
+    const float step = 10;
+    const float deep = 100;  // edges further apart in height are a ledge, not a crack
+    const irr::core::aabbox3df box = worldNode->getTransformedBoundingBox();
+    auto height = [&](float x, float z) {
+        float y;
+        return floorUnder(vector3df(x, box.MaxEdge.Y + 10, z), y) ? y : -1e9f;
+    };
+    struct Gap {
+        float middle, width;
+        vector3df place;
+    };
+    std::set<std::pair<int, int>> reported;
+    // Along each line of samples, first across X, then across Z: the gaps
+    // between floors (anything under the water line is no floor).
+    for (int across = 0; across < 2; ++across) {
+        const float lineStart = across == 0 ? box.MinEdge.Z : box.MinEdge.X;
+        const float lineEnd = across == 0 ? box.MaxEdge.Z : box.MaxEdge.X;
+        const float alongStart = across == 0 ? box.MinEdge.X : box.MinEdge.Z;
+        const float alongEnd = across == 0 ? box.MaxEdge.X : box.MaxEdge.Z;
+        std::vector<std::vector<Gap>> lines;
+        for (float line = lineStart + step / 2; line < lineEnd; line += step) {
+            lines.emplace_back();
+            float lastFloor = -1e9f, lastAlong = 0;
+            for (float along = alongStart + step / 2; along < alongEnd; along += step) {
+                const float y = across == 0 ? height(along, line) : height(line, along);
+                if (y < 0) continue;
+                const float width = along - lastAlong - step;
+                if (lastFloor > 0 && width >= playerWidth / 2 && width < playerWidth &&
+                    std::fabs(lastFloor - y) <= deep) {
+                    const float middle = (lastAlong + along) / 2;
+                    const float top = std::min(lastFloor, y);
+                    lines.back().push_back(
+                        {middle, width, across == 0 ? vector3df(middle, top, line) : vector3df(line, top, middle)});
+                }
+                lastFloor = y;
+                lastAlong = along;
+            }
+        }
+        // A crack holds the player where its sides run side by side: the
+        // same gap on the lines before and after. Where two round floors
+        // meet, the notch at their sides widens at every line and lets
+        // the player slip through.
+        auto sameGapOn = [&](size_t line, const Gap& gap) {
+            for (const Gap& other : lines[line])
+                if (std::fabs(other.middle - gap.middle) <= step && std::fabs(other.width - gap.width) <= step)
+                    return true;
+            return false;
+        };
+        for (size_t line = 1; line + 1 < lines.size(); ++line)
+            for (const Gap& gap : lines[line]) {
+                if (!sameGapOn(line - 1, gap) || !sameGapOn(line + 1, gap)) continue;
+                if (!reported
+                         .insert({static_cast<int>(std::floor(gap.place.X / 200)),
+                                  static_cast<int>(std::floor(gap.place.Z / 200))})
+                         .second)
+                    continue;
+                out.push_back("world: a crack " + format("%.0f", gap.width) + " wide between floors at " +
+                              at(gap.place) + ", narrower than the player (" + format("%.0f", playerWidth) +
+                              "): a player who lands in it is held there");
+            }
+    }
+}
+
+// ---------------------------------------------------------------------------
 // Faces of different materials in one plane on top of each other.
 
 struct Face {
@@ -496,6 +568,7 @@ std::vector<std::string> fairness_check(int level) {
     checkReach(pieces, out);
     checkCollectables(pieces, out);
     checkStart(pieces, out);
+    checkCracks(out);
     std::string meshFile = sceneManager->getMeshCache()->getMeshName(worldMesh).getPath().c_str();
     checkFlicker(meshFile.substr(meshFile.find_last_of('/') + 1), out);
     runner_clearLevel();

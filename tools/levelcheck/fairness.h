@@ -14,6 +14,8 @@
 //   different materials they flicker as the depth test picks one or the
 //   other, and so do faces of one material cut differently once the night's
 //   lights shade their corners.
+// - a crack between two floors narrower than the player, where one who
+//   comes down in it is held above the water.
 #pragma once
 
 #include <string>
