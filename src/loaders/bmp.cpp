@@ -5,6 +5,7 @@
 // codes lead. This walks the same steps with bounds, on the file's bytes.
 #include "loaders/loaders.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -180,9 +181,16 @@ bool loader_isLoadableBmp(const char* fileName) {
         case 2:
             data.rowBytes = (width + 1) / 2 + padding;
             return paletteEntries >= 16 && runLengthStaysInside4(data);
-        default:
-            if (data.rowBytes * data.rows > data.available) return false;
+        default: {
+            // The engine's 16-bit copy steps over each row's padding in
+            // pixels, not bytes: every row after the first starts twice the
+            // padding further on, and the last one reads only its pixels.
+            uint64_t needed = data.rowBytes * data.rows;
+            if (bitsPerPixel == 16)
+                needed = std::max(needed, (data.rows - 1) * (pixelBytes + 2 * padding) + pixelBytes);
+            if (needed > data.available) return false;
             return bitsPerPixel > 8 || bitsPerPixel == 1 ||
                    indicesInsidePalette(data, width, bitsPerPixel, paletteEntries);
+        }
     }
 }

@@ -338,6 +338,12 @@ TEST_F(BmpCheck, PassesWhatTheEngineReadsSafelyAndNothingElse) {
         {"24 bits", bmpFile(fields(2, 2, 24), 0, rows24), true},
         {"32 bits", bmpFile(fields(2, 2, 32), 0, std::string(16, '\x11')), true},
         {"16 bits", bmpFile(fields(2, 2, 16), 0, std::string(8, '\x11')), true},
+        // The engine skips a 16-bit row's two bytes of padding as two
+        // pixels: three rows of three read 26 bytes, not 24.
+        {"16 bits, odd width, rows as the format lays them", bmpFile(fields(3, 3, 16), 0, std::string(24, '\x11')),
+         false},
+        {"16 bits, odd width, with the bytes the engine reads", bmpFile(fields(3, 3, 16), 0, std::string(28, '\x11')),
+         true},
         {"1 bit", bmpFile(fields(2, 2, 1), 0, std::string(8, '\x80')), true},
         {"8 bits, full palette", bmpFile(fields(2, 2, 8), 256, repeated({255, 3, 0, 0}, 2)), true},
         {"8 bits, short palette the pixels keep to", bmpFile(fields(2, 2, 8), 4, repeated({3, 1, 0, 0}, 2)), true},
