@@ -595,17 +595,19 @@ MeshBuilder skyOrchard() {
     w.rimWall(0, 0, 300, 0, {{250, 290}});
     w.bridge(-120, -280, 120, -560, 0);
     w.island(0, -800, 300, 0, 340, 502);
-    w.island(-480, -1150, 240, 40, 320, 503);
+    w.island(-520, -1150, 280, 40, 320, 503);
     w.island(0, -1650, 420, 80, 420, 504);
     w.island(-520, -2150, 220, 120, 320, 505);
     w.island(0, -2620, 340, 100, 420, 506);
     // The spike ball's track across the west of its island, and the
     // totem's lanes, cut at the islands' edges.
-    w.rimWall(-480, -1150, 210, 40, {{0, 100}, {260, 360}});
+    w.rimWall(-520, -1150, 250, 40, {{0, 100}, {260, 360}});
     const float ball = touchReach("spikeball.3ds", 30);
-    // The key beyond the track lies well inside the island's wall: a player
-    // turning there to cross back keeps the camera up and sees the ball.
-    w.dangerBand(-500 - ball, -1356, -500 + ball, -944, 40, w.lane);
+    // The island reaches well past the track's west side: the key there is
+    // taken from outside the ball's reach, and a player who stops after it
+    // stands clear of the ball and far enough from the wall to turn round
+    // with the camera up and see the ball.
+    w.dangerBand(-500 - ball, -1340 - ball, -500 + ball, -960 + ball, 40, w.lane);
     const float half = touchReach("projectile.3ds", 20);
     const float tx = 200, tz = -1650;
     w.dangerBand(-370, tz - half, 370, tz + half, 80, w.lane);
