@@ -5,6 +5,14 @@
 #                               ambergrove.exe, the DLLs it needs, data/
 #   scripts/windows.sh --zip    the same, packed as
 #                               build-windows/ambergrove-<version>-win64.zip
+#   scripts/windows.sh --stress N [--streams S]
+#                               the archive, then every Windows case N
+#                               times in a row under Wine, in S runs side
+#                               by side (default 1; N is split among them),
+#                               and a table of each case's passes and
+#                               failures; logs in build/windows-stress/.
+#                               Not part of the test command: it is how a
+#                               fault that comes now and then is found.
 #
 # The libraries (Irrlicht, zlib, libpng, libjpeg, OpenAL, ALUT) are built
 # from Debian's source packages once into a cache folder outside the
@@ -14,13 +22,21 @@ set -u
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 source "$ROOT/scripts/windows/libraries.sh"
 
+usage() { echo "usage: scripts/windows.sh [--zip | --stress N [--streams S]]" >&2; exit 2; }
 zip=0
-for argument in "$@"; do
-  case "$argument" in
+stress=0
+streams=1
+while [ $# -gt 0 ]; do
+  case "$1" in
     --zip) zip=1 ;;
-    *) echo "usage: scripts/windows.sh [--zip]" >&2; exit 2 ;;
+    --stress) stress="${2:-}"; shift ;;
+    --streams) streams="${2:-}"; shift ;;
+    *) usage ;;
   esac
+  shift
 done
+[[ "$stress" =~ ^[0-9]+$ && "$streams" =~ ^[1-9][0-9]*$ ]] || usage
+[ "$stress" -gt 0 ] && zip=1
 
 install_packages "${GAME_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
 
@@ -71,3 +87,38 @@ if [ $zip -eq 1 ]; then
   (cd "$BUILD_WINDOWS" && zip -q -r -9 "$archive" "$name") || exit 1
   echo "Windows archive: $archive ($(du -h "$archive" | cut -f1))"
 fi
+
+[ "$stress" -gt 0 ] || exit 0
+
+# The cases, run again and again: each stream has its own Wine prefix,
+# X servers and artifacts, so that streams side by side load the machine
+# as a busy one would.
+cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAMBERGROVE_TESTS=ON >/dev/null || exit 1
+cmake --build "$BUILD" --target windows_e2e_test -j"$(nproc)" >/dev/null || exit 1
+logs="$BUILD/windows-stress"
+rm -rf "$logs"
+mkdir -p "$logs"
+per_stream=$(((stress + streams - 1) / streams))
+echo "Windows cases: $stress runs of each, in $streams stream(s) of $per_stream; logs in $logs"
+pids=()
+for stream in $(seq 1 "$streams"); do
+  AMBERGROVE_E2E_ARTIFACTS="$logs/artifacts-$stream" \
+    "$BUILD/tests/windows_e2e_test" --gtest_repeat="$per_stream" >"$logs/stream-$stream.log" 2>&1 </dev/null &
+  pids+=($!)
+done
+for pid in "${pids[@]}"; do wait "$pid"; done
+# One line a case: its passes, its failures, and where the first failure is told.
+cat "$logs"/stream-*.log | awk '
+  { name = $4; sub(/,$/, "", name) }
+  /^\[       OK \] / { passed[name]++; names[name] = 1 }
+  /^\[  FAILED  \] .* \([0-9]+ ms\)$/ { failed[name]++; names[name] = 1 }
+  END {
+    for (name in names) { printf "%-100s %4d passed %4d failed\n", name, passed[name], failed[name]; total += failed[name] }
+    exit total > 0
+  }' | sort
+status=${PIPESTATUS[1]}
+if [ "$status" -ne 0 ]; then
+  echo "Failures: see the '[  FAILED  ]' lines in $logs/stream-*.log and the artifacts beside them" >&2
+  exit 1
+fi
+echo "Every case passed every run."

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -113,6 +114,23 @@ std::string platform_programInFolder(const std::string& folder, const std::strin
     (void)name;
 #endif
     return "";
+}
+
+#ifdef _WIN32
+// Only the engine's own windows: the system may keep hidden windows of its
+// own on the same thread (input methods, COM), which must stay.
+static BOOL CALLBACK closeEngineWindow(HWND window, LPARAM) {
+    char className[32];
+    if (GetClassNameA(window, className, sizeof className) > 0 && std::strcmp(className, "CIrrDeviceWin32") == 0)
+        DestroyWindow(window);
+    return TRUE;
+}
+#endif
+
+void platform_closeLeftOverWindows() {
+#ifdef _WIN32
+    EnumThreadWindows(GetCurrentThreadId(), closeEngineWindow, 0);
+#endif
 }
 
 void platform_setEnvironment(const char* name, const char* value) {

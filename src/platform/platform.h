@@ -40,6 +40,13 @@ std::string platform_installedDataFolder(const std::string& program);
 // exists; elsewhere, and when there is none, "" (the PATH is what counts).
 std::string platform_programInFolder(const std::string& folder, const std::string& name);
 
+// Closes the windows that the engine's device leaves behind once it is
+// released. The Windows device never destroys its own window: it would stay
+// on the screen, with the process's hold on the display, until the process
+// is gone, and a restarted run would come up beside it. Elsewhere releasing
+// the device closes its window, and this does nothing.
+void platform_closeLeftOverWindows();
+
 // Sets a variable in the environment that a restarted run inherits; an
 // empty value removes it.
 void platform_setEnvironment(const char* name, const char* value);

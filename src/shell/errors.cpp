@@ -10,15 +10,16 @@
 #include <cstdlib>
 #include <string>
 
-static void releaseDevice() {
-    if (device) {
-        device->drop();
-        device = nullptr;
-    }
+void system_releaseDevice() {
+    if (!device) return;
+    device->drop();
+    device = nullptr;
+    // The driver has let go of the window's surface: now the window itself.
+    platform_closeLeftOverWindows();
 }
 
 void system_criticalError(const char* message) {
-    releaseDevice();
+    system_releaseDevice();
     std::fprintf(stderr, "CRITICAL ERROR : %s \n", message);
     std::fflush(stderr);
     platform_pause();
@@ -35,7 +36,7 @@ void system_criticalErrorFormat(const char* format, const char* argument) {
 }
 
 void system_quit() {
-    releaseDevice();
+    system_releaseDevice();
     std::fflush(stdout);
     std::exit(0);
 }

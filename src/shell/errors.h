@@ -2,6 +2,11 @@
 // the restart that follows a change of video settings.
 #pragma once
 
+// Drops the engine device (its driver, then its window, closed on every
+// system); nothing when there is none. Every end of the process goes
+// through it, after the sounds where it releases them.
+void system_releaseDevice();
+
 // Both print "CRITICAL ERROR : " and the message on standard error, keep it
 // readable (the console's pause on Windows) and end with status 1; the first
 // also releases the device.

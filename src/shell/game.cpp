@@ -300,8 +300,9 @@ GameState system_runStateLoop() {
 }
 
 void system_shutDown(GameState finalState, const char* programPath) {
+    // The sounds first, while the window they may be tied to is still
+    // there; a restart starts only once the old run holds neither.
     sound_cleanup();
-    device->drop();
-    device = nullptr;
+    system_releaseDevice();
     if (finalState == GAMESTATE_RESTART) system_restart(programPath);
 }

@@ -276,6 +276,18 @@ public:
     // config's applicationTitle) other than `except`; remembers it.
     bool waitForWindow(double timeoutSeconds = 30.0, unsigned long except = 0, const std::string& title = "");
     bool waitForWindowGone(double timeoutSeconds = 15.0);
+    // The same by the process that owns the window (its _NET_WM_PID, which
+    // Wine sets on every window), for programs that start others or whose
+    // windows' titles and numbers say nothing: waits for a viewable window
+    // whose owner passes `owner`, and remembers it.
+    bool waitForWindowOwnedBy(const std::function<bool(long)>& owner, double timeoutSeconds);
+    // Waits until no viewable top-level window belongs to process pid.
+    bool waitForNoWindowOf(long pid, double timeoutSeconds);
+    // Every top-level window: number, owner, viewable or not, title; for
+    // saying what a case saw when it gives up.
+    std::string describeWindows();
+    // The game process's id (its process group's too); 0 before launch.
+    long processId() const;
     unsigned long window() const { return window_; }
     Rect windowRect();  // position on the screen and size; {} when none
     // Waits until the window shows something other than black.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -69,7 +70,10 @@ GameHarness::GameHarness(const std::string& testName) : testName_(testName) {
     testName_ = folderName(testName_);
 
     std::error_code ignored;
-    artifactDir_ = std::string(E2E_ARTIFACT_DIR) + "/" + testName_;
+    // Runs of the same cases side by side (scripts/windows.sh --stress) each
+    // keep their own.
+    const char* artifacts = std::getenv("AMBERGROVE_E2E_ARTIFACTS");
+    artifactDir_ = std::string(artifacts && *artifacts ? artifacts : E2E_ARTIFACT_DIR) + "/" + testName_;
     fs::remove_all(artifactDir_, ignored);
     fs::create_directories(artifactDir_, ignored);
 
@@ -410,6 +414,87 @@ bool GameHarness::waitForWindowGone(double timeoutSeconds) {
     if (gone) window_ = 0;
     return gone;
 }
+
+// The process that made a window, as the window says; 0 when it does not.
+static long windowOwner(Display* x, Window window) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, left = 0;
+    unsigned char* data = nullptr;
+    long pid = 0;
+    lastXError = 0;
+    if (XGetWindowProperty(x, window, XInternAtom(x, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type, &format,
+                           &items, &left, &data) == Success &&
+        lastXError == 0 && data && format == 32 && items == 1)
+        pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
+    if (data) XFree(data);
+    return pid;
+}
+
+struct TopWindow {
+    Window id;
+    long owner;
+    bool viewable;
+    std::string title;
+};
+
+static std::vector<TopWindow> topWindows(Display* x) {
+    std::vector<TopWindow> windows;
+    Window root, parent, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) return windows;
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        lastXError = 0;
+        if (!XGetWindowAttributes(x, children[i], &attributes) || lastXError != 0) continue;  // gone meanwhile
+        char* name = nullptr;
+        std::string title;
+        if (XFetchName(x, children[i], &name) && name) {
+            title = name;
+            XFree(name);
+        }
+        windows.push_back({children[i], windowOwner(x, children[i]), attributes.map_state == IsViewable, title});
+    }
+    if (children) XFree(children);
+    return windows;
+}
+
+bool GameHarness::waitForWindowOwnedBy(const std::function<bool(long)>& owner, double timeoutSeconds) {
+    if (!xDisplay_) return false;
+    Display* x = static_cast<Display*>(xDisplay_);
+    window_ = 0;
+    return waitUntil(
+        [&] {
+            for (const TopWindow& w : topWindows(x))
+                if (w.viewable && w.owner != 0 && owner(w.owner)) window_ = w.id;
+            return window_ != 0;
+        },
+        timeoutSeconds, 50);
+}
+
+bool GameHarness::waitForNoWindowOf(long pid, double timeoutSeconds) {
+    if (!xDisplay_) return true;
+    Display* x = static_cast<Display*>(xDisplay_);
+    return waitUntil(
+        [&] {
+            for (const TopWindow& w : topWindows(x))
+                if (w.viewable && w.owner == pid) return false;
+            return true;
+        },
+        timeoutSeconds, 50);
+}
+
+std::string GameHarness::describeWindows() {
+    if (!xDisplay_) return "no X connection";
+    std::ostringstream text;
+    for (const TopWindow& w : topWindows(static_cast<Display*>(xDisplay_)))
+        text << "window 0x" << std::hex << w.id << std::dec << " of process " << w.owner
+             << (w.viewable ? " (viewable)" : " (hidden)") << " \"" << w.title << "\"\n";
+    std::string listed = text.str();
+    return listed.empty() ? "no top-level window" : listed;
+}
+
+long GameHarness::processId() const { return game_ ? game_->pid() : 0; }
 
 Rect GameHarness::windowRect() {
     if (!xDisplay_ || !window_) return {};

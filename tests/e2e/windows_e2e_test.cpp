@@ -16,6 +16,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -25,7 +27,6 @@ using e2e::GameHarness;
 using e2e::Image;
 using e2e::LaunchOptions;
 using e2e::Pixel;
-using e2e::quitWithU;
 using e2e::Rect;
 using e2e::useWindowedSize;
 using e2e::waitForLevelLoaded;
@@ -73,11 +74,6 @@ public:
     }
 
     static std::vector<std::string> environment() { return e2e::environmentWith(wineSettings(folder), {"DISPLAY"}); }
-
-    // Waits until every Windows process of the prefix has ended.
-    static bool allProcessesEnded(double timeoutSeconds) {
-        return e2e::runTool({"wineserver", "--wait"}, environment(), timeoutSeconds);
-    }
 };
 std::string WinePrefix::folder;
 
@@ -100,21 +96,76 @@ LaunchOptions underWine(const std::string& file = program, const std::string& wo
     return options;
 }
 
-// Ends what is left of Wine in the prefix (its desktop process outlives the
-// game a little) while the case's X server still runs: declared after the
-// case's GameHarness, it goes first.
-struct EndWineProcesses {
-    ~EndWineProcesses() { e2e::runTool({"wineserver", "--kill"}, WinePrefix::environment(), 30.0); }
+// The Wine session a case's game runs in, started before the game on the
+// case's display: a server that stays up, and the prefix's services and
+// desktop, their output in the case's wine-session.*.txt. Started by the
+// game's own process instead, they would write to its standard error, and a
+// fault of Wine's device service as the session wound down after the game
+// had ended would read as the game's. What stays on the game's standard
+// error is what a Windows player's console shows. Declared after the case's
+// GameHarness, it ends the session first, while the X server still runs.
+class WineSession {
+public:
+    explicit WineSession(GameHarness& game) {
+        if (WinePrefix::folder.empty() || !game.startDisplay()) return;
+        std::vector<std::string> environment = e2e::environmentWith(wineSettings(WinePrefix::folder), {"DISPLAY"});
+        environment.push_back("DISPLAY=" + game.display().name());
+        if (!e2e::runTool({"wineserver", "--persistent"}, environment, 60.0)) return;
+        // wineboot starts the services and the desktop and ends; setsid keeps
+        // them out of its process group, which ends with it.
+        e2e::ChildProcess::Options boot;
+        boot.argv = {"setsid", "--wait", "wine", "wineboot"};
+        boot.environment = environment;
+        boot.stdoutPath = game.artifactDir() + "/wine-session.stdout.txt";
+        boot.stderrPath = game.artifactDir() + "/wine-session.stderr.txt";
+        e2e::ChildProcess booting(boot);
+        started_ = booting.waitForExit(120.0) && booting.result().exited && booting.result().status == 0;
+    }
+    ~WineSession() { e2e::runTool({"wineserver", "--kill"}, WinePrefix::environment(), 30.0); }
+    bool started() const { return started_; }
+
+private:
+    bool started_ = false;
 };
 
-// Wine starts slowly on a busy machine (Direct3D above all): the same steps
-// as e2e::startToTitleScreen with longer waits.
+#define START_WINE_SESSION(game)   \
+    WineSession wineSession(game); \
+    ASSERT_TRUE(wineSession.started()) << "Wine's services did not start for the case"
+
+// How long a Windows case waits: as long as the Linux cases at the least
+// (a window, a drawn screen), since Wine starts slowly on a busy machine.
+const double windowSeconds = 60.0;
+const double exitSeconds = 30.0;
+
+// What the case saw, for a message when it gives up waiting.
+std::string whatWasSeen(GameHarness& game) {
+    return "\nwindows:\n" + game.describeWindows() + "standard output:\n" + game.standardOutput() +
+           "standard error:\n" + game.standardError();
+}
+
+// The game's window is the one its own process made: titles and window
+// numbers say nothing of which run a window belongs to.
 ::testing::AssertionResult startUnderWine(GameHarness& game, const LaunchOptions& options = underWine()) {
     game.launch(options);
-    if (!game.waitForWindow(90.0))
-        return ::testing::AssertionFailure() << "no game window appeared: " << game.standardError();
-    if (!game.waitForDrawnScreen(60.0)) return ::testing::AssertionFailure() << "the window stayed black";
+    long run = game.processId();
+    if (!game.waitForWindowOwnedBy([run](long owner) { return owner == run; }, windowSeconds))
+        return ::testing::AssertionFailure() << "no game window appeared" << whatWasSeen(game);
+    if (!game.waitForDrawnScreen(windowSeconds))
+        return ::testing::AssertionFailure() << "the window stayed black" << whatWasSeen(game);
     GameHarness::sleepMs(300);
+    return ::testing::AssertionSuccess();
+}
+
+// The game's process has ended by itself, its window gone with it.
+::testing::AssertionResult endedCleanly(GameHarness& game, long run, int status) {
+    if (!game.waitForExit(exitSeconds))
+        return ::testing::AssertionFailure() << "still running " << exitSeconds << " s later" << whatWasSeen(game);
+    if (game.exitStatus() != status)
+        return ::testing::AssertionFailure() << "ended with status " << game.exitStatus() << whatWasSeen(game);
+    if (!game.waitForNoWindowOf(run, 1.0))
+        return ::testing::AssertionFailure() << "its window outlived it" << whatWasSeen(game);
+    if (!game.standardError().empty())
+        return ::testing::AssertionFailure() << "it wrote on standard error" << whatWasSeen(game);
     return ::testing::AssertionSuccess();
 }
 
@@ -143,6 +194,27 @@ fs::path roamingFolder() {
     for (const auto& user : fs::directory_iterator(fs::path(WinePrefix::folder) / "drive_c" / "users", ignored))
         if (user.path().filename() != "Public") return user.path() / "AppData" / "Roaming";
     return {};
+}
+
+// Whether a process runs ambergrove.exe, as Wine names it on its command line.
+bool runsTheGame(long pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return line.find("ambergrove.exe") != std::string::npos;
+}
+
+// Any process of this run's Wine prefix that runs the game.
+bool anyProcessRunsTheGame() {
+    const std::string prefix = std::string("WINEPREFIX=") + WinePrefix::folder;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator("/proc", ignored)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos || !runsTheGame(std::stol(name))) continue;
+        std::ifstream in(entry.path() / "environ", std::ios::binary);
+        for (std::string variable; std::getline(in, variable, '\0');)
+            if (variable == prefix) return true;
+    }
+    return false;
 }
 
 int occurrences(const std::string& text, const std::string& part) {
@@ -176,7 +248,7 @@ private:
 TEST(WindowsGame, ShowsTheTitleThenAClickAndReturnLeadToLevelOneAndUEndsWithStatusZero) {
     REQUIRE_WINDOWS_BUILD();
     GameHarness game;
-    EndWineProcesses endWine;
+    START_WINE_SESSION(game);
     useWindowedSize(game, 800, 600);
     game.setConfigValue("isRelease", "0");
     ASSERT_TRUE(startUnderWine(game));
@@ -211,9 +283,9 @@ TEST(WindowsGame, ShowsTheTitleThenAClickAndReturnLeadToLevelOneAndUEndsWithStat
     EXPECT_GT(level.distinctColours(), 50);
     EXPECT_LT(level.countPixels(Pixel{255, 255, 255}), level.width() * level.height() / 2) << "still faded";
 
-    ASSERT_TRUE(quitWithU(game));
-    EXPECT_EQ(0, game.exitStatus());
-    EXPECT_EQ("", game.standardError());
+    long run = game.processId();
+    game.holdKey("u");
+    EXPECT_TRUE(endedCleanly(game, run, 0));
     EXPECT_EQ(0u, game.standardOutput().find(banner)) << game.standardOutput();
 }
 
@@ -230,7 +302,7 @@ class WindowsDriver : public ::testing::TestWithParam<Driver> {};
 TEST_P(WindowsDriver, ShowsTheTitleScreen) {
     REQUIRE_WINDOWS_BUILD();
     GameHarness game;
-    EndWineProcesses endWine;
+    START_WINE_SESSION(game);
     useWindowedSize(game, 800, 600);
     game.setConfigValue("driverType", std::to_string(GetParam().driverType));
     ASSERT_TRUE(startUnderWine(game));
@@ -247,9 +319,9 @@ TEST_P(WindowsDriver, ShowsTheTitleScreen) {
         EXPECT_NE(std::string::npos, out.find(std::string("Using renderer: ") + GetParam().renderer + "\n")) << out;
     else
         EXPECT_EQ(std::string::npos, out.find("Using renderer: ")) << out;
-    ASSERT_TRUE(quitWithU(game));
-    EXPECT_EQ(0, game.exitStatus());
-    EXPECT_EQ("", game.standardError());
+    long run = game.processId();
+    game.holdKey("u");
+    EXPECT_TRUE(endedCleanly(game, run, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(UnderWine, WindowsDriver,
@@ -262,12 +334,58 @@ INSTANTIATE_TEST_SUITE_P(UnderWine, WindowsDriver,
                              return name;
                          });
 
+// ------------------------------------------------------------ the other ends
+
+struct ExitPath {
+    const char* name;
+    bool inLevel;  // ended from level 1, else from the title screen
+    void (*end)(GameHarness& game);
+};
+
+class WindowsExit : public ::testing::TestWithParam<ExitPath> {};
+
+// Every way out but U (above) and the errors (below) ends the process by
+// itself with status 0, its window gone, nothing on standard error.
+TEST_P(WindowsExit, EndsTheProcessWithStatusZeroAndNothingLeft) {
+    REQUIRE_WINDOWS_BUILD();
+    GameHarness game;
+    START_WINE_SESSION(game);
+    useWindowedSize(game, 800, 600);
+    game.setConfigValue("isRelease", "0");
+    ASSERT_TRUE(startUnderWine(game));
+    if (GetParam().inLevel) {
+        ASSERT_TRUE(chooseLevel(game, 1));
+        ASSERT_TRUE(game.waitForStandardOutput("Waiting end of intro.", 1, windowSeconds)) << whatWasSeen(game);
+        GameHarness::sleepMs(300);
+        e2e::pressAndSettle(game, "Return", 300);
+        ASSERT_TRUE(waitForLevelLoaded(game, 1, windowSeconds)) << whatWasSeen(game);
+    }
+    long run = game.processId();
+    GetParam().end(game);
+    EXPECT_TRUE(endedCleanly(game, run, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UnderWine, WindowsExit,
+    ::testing::Values(ExitPath{"WindowClosed", false, [](GameHarness& game) { EXPECT_TRUE(game.closeWindow()); }},
+                      ExitPath{"WindowClosedInPlay", true, [](GameHarness& game) { EXPECT_TRUE(game.closeWindow()); }},
+                      ExitPath{"EscapeToTheMenuThenQ", true,
+                               [](GameHarness& game) {
+                                   game.holdKey("Escape");
+                                   EXPECT_TRUE(game.waitForStandardOutput("End clearing scene.\n", 1, exitSeconds))
+                                       << whatWasSeen(game);
+                                   GameHarness::sleepMs(500);
+                                   game.holdKey("q");
+                               }}),
+    [](const ::testing::TestParamInfo<ExitPath>& tested) { return std::string(tested.param.name); });
+
 // ------------------------------------------------------------ fatal messages
 
 struct FatalCase {
     const char* name;
     const char* missingFile;  // removed from the data folder, or null
     int driverType;           // written to config.xml, or -1
+    int savedLevel;           // a level saves.dat offers with no lives, chosen on the list; 0: none
     const char* message;      // the whole of standard error
 };
 
@@ -279,33 +397,54 @@ TEST_P(WindowsFatal, ShowsItsMessageThenWaitsForAKeyAndEndsWithStatusOne) {
     REQUIRE_WINDOWS_BUILD();
     const FatalCase& fatal = GetParam();
     GameHarness game;
-    EndWineProcesses endWine;
+    START_WINE_SESSION(game);
     useWindowedSize(game, 800, 600);
     if (fatal.missingFile) game.removeFile(fatal.missingFile);
     if (fatal.driverType >= 0) game.setConfigValue("driverType", std::to_string(fatal.driverType));
+    if (fatal.savedLevel > 0) {
+        std::vector<int32_t> lives(static_cast<size_t>(fatal.savedLevel), 3);
+        lives.back() = 0;
+        game.writeFile("saves.dat", GameHarness::int32Bytes(lives));
+    }
     Keyboard keyboard(game.path("../keyboard"));
     LaunchOptions options = underWine();
     options.standardInput = keyboard.path();
-    game.launch(options);
+    long run = 0;
+    if (fatal.savedLevel > 0) {
+        ASSERT_TRUE(startUnderWine(game, options));
+        run = game.processId();
+        // The level list, then the level's line: refused, no level starts.
+        e2e::pressAndSettle(game, "Return");
+        game.click(60, 10 + 20 * (fatal.savedLevel + 1) + 5);
+    } else {
+        game.launch(options);
+    }
 
-    ASSERT_TRUE(GameHarness::waitUntil([&] { return game.standardError() == fatal.message; }, 30.0, 100))
-        << game.standardError();
+    ASSERT_TRUE(GameHarness::waitUntil([&] { return game.standardError() == fatal.message; }, windowSeconds, 100))
+        << whatWasSeen(game);
     ASSERT_TRUE(GameHarness::waitUntil(
-        [&] { return game.standardOutput().find("Press any key to continue") != std::string::npos; }, 10.0, 100))
-        << game.standardOutput();
+        [&] { return game.standardOutput().find("Press any key to continue") != std::string::npos; }, exitSeconds, 100))
+        << whatWasSeen(game);
     GameHarness::sleepMs(1000);
     EXPECT_TRUE(game.running()) << "the message did not wait for a key";
+    // An error that releases the device closes its window before it waits.
+    if (run != 0) {
+        EXPECT_TRUE(game.waitForNoWindowOf(run, 1.0)) << "the window stayed" << whatWasSeen(game);
+    }
     ASSERT_TRUE(keyboard.pressEnter());
-    ASSERT_TRUE(game.waitForExit(10.0)) << "Enter did not end the wait";
+    ASSERT_TRUE(game.waitForExit(exitSeconds)) << "Enter did not end the wait" << whatWasSeen(game);
     EXPECT_EQ(1, game.exitStatus());
+    EXPECT_EQ(fatal.message, game.standardError()) << "more than the message";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     UnderWine, WindowsFatal,
-    ::testing::Values(FatalCase{"MissingGuiFont", "fontcourier.bmp", -1,
+    ::testing::Values(FatalCase{"MissingGuiFont", "fontcourier.bmp", -1, 0,
                                 "CRITICAL ERROR : Can't find this file : fontcourier.bmp\n"},
                       // Direct3D 8 is not in this build (see the README).
-                      FatalCase{"Direct3D8", nullptr, 3, "CRITICAL ERROR : Could not create selected driver. \n"}),
+                      FatalCase{"Direct3D8", nullptr, 3, 0, "CRITICAL ERROR : Could not create selected driver. \n"},
+                      FatalCase{"LevelWithoutLives", nullptr, -1, 2,
+                                "CRITICAL ERROR : lifesRegistered : lifesRegistered has a bad value \n"}),
     [](const ::testing::TestParamInfo<FatalCase>& tested) { return std::string(tested.param.name); });
 
 // ------------------------------------------------------------ the restart
@@ -316,7 +455,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WindowsGame, ValidatingTheOptionsStartsTheProgramAgainFromAPathWithBlanks) {
     REQUIRE_WINDOWS_BUILD();
     GameHarness game;
-    EndWineProcesses endWine;
+    START_WINE_SESSION(game);
     useWindowedSize(game, 800, 600);
     fs::path installed = fs::path(game.path("../Program Files/Ambergrove Game"));
     fs::create_directories(installed);
@@ -328,15 +467,20 @@ TEST(WindowsGame, ValidatingTheOptionsStartsTheProgramAgainFromAPathWithBlanks) 
     GameHarness::sleepMs(300);
     game.click(60, 40);  // Validate, the options' second line
 
-    ASSERT_TRUE(game.waitForStandardOutput("Writing settings in file config.xml\n", 1, 15.0)) << game.standardOutput();
+    ASSERT_TRUE(game.waitForStandardOutput("Writing settings in file config.xml\n", 1, exitSeconds))
+        << whatWasSeen(game);
     // Windows' exec starts the new run as a process of its own and ends the
     // old one. The new run is in the old one's process group, which the
     // harness ends once it has seen the old one end: its status is only
-    // asked for at the end.
-    // (The X server may give the new window the old one's number.)
-    ASSERT_TRUE(game.waitForWindowGone(15.0)) << "the first run's window stayed";
-    ASSERT_TRUE(game.waitForWindow(60.0)) << "no window after the restart: " << game.standardError();
-    ASSERT_TRUE(game.waitForDrawnScreen());
+    // asked for at the end. Each run's window is told by the process that
+    // made it (the X server may give the new window the old one's number).
+    long firstRun = game.processId();
+    ASSERT_TRUE(game.waitForNoWindowOf(firstRun, windowSeconds))
+        << "the first run's window stayed" << whatWasSeen(game);
+    ASSERT_TRUE(game.waitForWindowOwnedBy([firstRun](long owner) { return owner != firstRun && runsTheGame(owner); },
+                                          windowSeconds))
+        << "no window after the restart" << whatWasSeen(game);
+    ASSERT_TRUE(game.waitForDrawnScreen(windowSeconds)) << whatWasSeen(game);
     Image restarted = game.screenshot("after-restart-direct3d9");
     EXPECT_EQ(1.0, titleShown(game, restarted, 0));
 
@@ -353,8 +497,9 @@ TEST(WindowsGame, ValidatingTheOptionsStartsTheProgramAgainFromAPathWithBlanks) 
     EXPECT_EQ("", game.standardError()) << "the new run refused its argument";
 
     game.holdKey("u");
-    EXPECT_TRUE(game.waitForWindowGone(10.0)) << "U did not end the second run";
-    EXPECT_TRUE(WinePrefix::allProcessesEnded(30.0));
+    EXPECT_TRUE(game.waitForWindowGone(exitSeconds)) << "U did not end the second run" << whatWasSeen(game);
+    EXPECT_TRUE(GameHarness::waitUntil([] { return !anyProcessRunsTheGame(); }, exitSeconds, 100))
+        << "a run of the game is still there" << whatWasSeen(game);
     EXPECT_EQ("", game.standardError());
     ASSERT_TRUE(game.waitForExit(1.0));
     EXPECT_EQ(0, game.exitStatus()) << "the first run's status after its exec";
@@ -366,7 +511,7 @@ TEST(WindowsArchive, UnpackedAnywhereStartsAndKeepsThePlayersFilesInAppData) {
     REQUIRE_WINDOWS_BUILD();
     if (!fs::is_regular_file(archive)) GTEST_SKIP() << "no archive at " << archive << " (scripts/windows.sh --zip)";
     GameHarness game;
-    EndWineProcesses endWine;
+    START_WINE_SESSION(game);
     std::string unpacked = game.path("../unpacked");
     ASSERT_TRUE(e2e::runTool({"unzip", "-q", archive, "-d", unpacked}, e2e::environmentWith({}), 60.0));
     std::string folder = unpacked + "/" + fs::path(archive).stem().string();
@@ -379,9 +524,9 @@ TEST(WindowsArchive, UnpackedAnywhereStartsAndKeepsThePlayersFilesInAppData) {
     ASSERT_TRUE(startUnderWine(game, underWine(folder + "/ambergrove.exe", folder)));
     Image shot = game.screenshot("title-from-archive");
     EXPECT_EQ(1.0, titleShown(game, shot, 0));
-    ASSERT_TRUE(quitWithU(game));
-    EXPECT_EQ(0, game.exitStatus());
-    EXPECT_EQ("", game.standardError());
+    long run = game.processId();
+    game.holdKey("u");
+    ASSERT_TRUE(endedCleanly(game, run, 0));
 
     EXPECT_NE(std::string::npos, game.standardOutput().find("Settings and saves in C:\\users\\"))
         << game.standardOutput();
