@@ -2,9 +2,10 @@
 // the restart that follows a change of video settings.
 #pragma once
 
-// Drops the engine device (its driver, then its window, closed on every
-// system); nothing when there is none. Every end of the process goes
-// through it, after the sounds where it releases them.
+// Drops the engine device: its driver, then its window, which is closed on
+// every system; nothing when there is none. Each end of the process that
+// lets go of the device goes through it, after the sounds where that end
+// releases them.
 void system_releaseDevice();
 
 // Both print "CRITICAL ERROR : " and the message on standard error, keep it
