@@ -107,10 +107,16 @@ LaunchOptions underWine(const std::string& file = program, const std::string& wo
 class WineSession {
 public:
     explicit WineSession(GameHarness& game) {
-        if (WinePrefix::folder.empty() || !game.startDisplay()) return;
+        if (WinePrefix::folder.empty() || !game.startDisplay()) {
+            failure_ = "no Wine prefix or no X server";
+            return;
+        }
         std::vector<std::string> environment = e2e::environmentWith(wineSettings(WinePrefix::folder), {"DISPLAY"});
         environment.push_back("DISPLAY=" + game.display().name());
-        if (!e2e::runTool({"wineserver", "--persistent"}, environment, 60.0)) return;
+        if (!e2e::runTool({"wineserver", "--persistent"}, environment, 60.0)) {
+            failure_ = "wineserver --persistent failed";
+            return;
+        }
         // wineboot starts the services and the desktop and ends; setsid keeps
         // them out of its process group, which ends with it.
         e2e::ChildProcess::Options boot;
@@ -119,18 +125,30 @@ public:
         boot.stdoutPath = game.artifactDir() + "/wine-session.stdout.txt";
         boot.stderrPath = game.artifactDir() + "/wine-session.stderr.txt";
         e2e::ChildProcess booting(boot);
-        started_ = booting.waitForExit(120.0) && booting.result().exited && booting.result().status == 0;
+        bool ended = booting.waitForExit(120.0);
+        if (ended && booting.result().exited && booting.result().status == 0) return;
+        failure_ = ended ? "wineboot ended with status " + std::to_string(booting.result().status) + ", signal " +
+                               std::to_string(booting.result().signal)
+                         : "wineboot still running after 120 s";
+        std::ifstream log(boot.stderrPath, std::ios::binary);
+        failure_ += "; its standard error:\n" + std::string(std::istreambuf_iterator<char>(log), {});
     }
-    ~WineSession() { e2e::runTool({"wineserver", "--kill"}, WinePrefix::environment(), 30.0); }
-    bool started() const { return started_; }
+    // The server is gone before the next case starts one: a new server asked
+    // for while the old one is still ending would find it and go with it.
+    ~WineSession() {
+        e2e::runTool({"wineserver", "--kill"}, WinePrefix::environment(), 30.0);
+        e2e::runTool({"wineserver", "--wait"}, WinePrefix::environment(), 30.0);
+    }
+    // Empty once the session runs; else what went wrong.
+    const std::string& failure() const { return failure_; }
 
 private:
-    bool started_ = false;
+    std::string failure_;
 };
 
 #define START_WINE_SESSION(game)   \
     WineSession wineSession(game); \
-    ASSERT_TRUE(wineSession.started()) << "Wine's services did not start for the case"
+    ASSERT_EQ("", wineSession.failure()) << "Wine's services did not start for the case"
 
 // How long a Windows case waits: as long as the Linux cases at the least
 // (a window, a drawn screen), since Wine starts slowly on a busy machine.
