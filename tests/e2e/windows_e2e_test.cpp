@@ -372,6 +372,9 @@ TEST_P(WindowsExit, EndsTheProcessWithStatusZeroAndNothingLeft) {
     game.setConfigValue("isRelease", "0");
     ASSERT_TRUE(startUnderWine(game));
     if (GetParam().inLevel) {
+        // The list takes clicks once the menu is up, as on Linux.
+        ASSERT_TRUE(game.waitForStandardOutput("Loading finished.\n", 1, windowSeconds)) << whatWasSeen(game);
+        GameHarness::sleepMs(800);
         ASSERT_TRUE(chooseLevel(game, 1));
         ASSERT_TRUE(game.waitForStandardOutput("Waiting end of intro.", 1, windowSeconds)) << whatWasSeen(game);
         GameHarness::sleepMs(300);
