@@ -432,7 +432,11 @@ TEST_P(WindowsFatal, ShowsItsMessageThenWaitsForAKeyAndEndsWithStatusOne) {
     options.standardInput = keyboard.path();
     long run = 0;
     if (fatal.savedLevel > 0) {
+        game.setConfigValue("isRelease", "0");
         ASSERT_TRUE(startUnderWine(game, options));
+        // The list takes clicks once the menu is up, as on Linux.
+        ASSERT_TRUE(game.waitForStandardOutput("Loading finished.\n", 1, windowSeconds)) << whatWasSeen(game);
+        GameHarness::sleepMs(800);
         run = game.processId();
         // The level list, then the level's line: refused, no level starts.
         e2e::pressAndSettle(game, "Return");
