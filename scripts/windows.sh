@@ -107,7 +107,7 @@ for stream in $(seq 1 "$streams"); do
   pids+=($!)
 done
 for pid in "${pids[@]}"; do wait "$pid"; done
-# One line a case: its passes, its failures, and where the first failure is told.
+# One line a case: its passes and its failures.
 cat "$logs"/stream-*.log | awk '
   { name = $4; sub(/,$/, "", name) }
   /^\[       OK \] / { passed[name]++; names[name] = 1 }
