@@ -324,13 +324,27 @@ TEST(FirstPerson, LookingUpShowsTheSkyNotTheCharactersOwnHead) {
     ASSERT_TRUE(e2e::waitForLevelLoaded(game));
     GameHarness::sleepMs(1300);
     game.holdKey("t");
-    // The pointer a hundred pixels above the middle at each frame tilts the
-    // view up, as far as it goes.
-    for (int i = 0; i < 25; ++i) {
-        game.moveMouse(windowWidth / 2, windowHeight / 2 - 100);
-        GameHarness::sleepMs(60);
+    // The pointer a hundred pixels above the middle tilts the view up by an
+    // amount that shrinks as the frame rate grows, so it is held there until
+    // the view stops moving: the pitch has reached its limit. Below the limit
+    // the grass's red specks would pass for fur.
+    Rect view{0, windowHeight / 10, windowWidth, windowHeight - 40 - windowHeight / 10};
+    Image last = game.captureWindow().crop(view);
+    int still = 0;
+    for (int batch = 0; batch < 60 && still < 2; ++batch) {
+        for (int i = 0; i < 10; ++i) {
+            game.moveMouse(windowWidth / 2, windowHeight / 2 - 100);
+            GameHarness::sleepMs(40);
+        }
+        GameHarness::sleepMs(200);
+        Image now = game.captureWindow().crop(view);
+        int changed = 0;
+        for (int y = 0; y < view.height; ++y)
+            for (int x = 0; x < view.width; ++x) changed += now.at(x, y) != last.at(x, y);
+        still = changed == 0 ? still + 1 : 0;
+        last = now;
     }
-    GameHarness::sleepMs(300);
+    EXPECT_EQ(still, 2) << "the view still tilting after the pointer was held up for half a minute";
     Image up = game.screenshot("first-person-looking-up");
     int fur = 0, sky = 0;
     for (int y = windowHeight / 10; y < windowHeight - 40; ++y)
