@@ -23,6 +23,7 @@ void system_criticalErrorFormat(const char* format, const char* argument) {
 
 void system_quit() { throw fuzz::CriticalError("system_quit"); }
 void system_restart(const char*) { throw fuzz::CriticalError("system_restart"); }
+void system_releaseDevice() { throw fuzz::CriticalError("system_releaseDevice"); }
 
 namespace fuzz {
 
