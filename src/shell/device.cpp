@@ -203,6 +203,7 @@ void system_renderFrame(void (*draw)()) {
 }
 
 void system_pumpEvents() {
+    input_releaseTapped();
     if (!device->run() || !driver) system_quit();
 }
 

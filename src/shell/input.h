@@ -4,7 +4,8 @@
 
 #include <irrlicht.h>
 
-// Written only by MyEventReceiver, from inside the device's message pump.
+// Written only by MyEventReceiver, from inside the device's message pump, and
+// by input_releaseTapped just before it.
 extern bool keysDown[256];     // true while the key with that engine key code is held
 extern int mouseX;             // last pointer x in window pixels
 extern int mouseY;             // last pointer y in window pixels
@@ -36,6 +37,11 @@ extern const int padButtonKeyCount;         // entries of padButtonKeys
 const int padLookAxisX = 3;                 // right stick across
 const int padLookAxisY = 4;                 // right stick along
 const int padSelectButton = 0;              // A: a left click while padDrivesPointer, else as in padButtonKeys
+
+// Called before each device run. A key or mouse button pressed and released
+// within one run (a quick tap on a slow frame) stays held until then, so the
+// frame after that run sees the press once; now it is let go.
+void input_releaseTapped();
 
 // Records input into the globals above; never consumes an event.
 class MyEventReceiver : public irr::IEventReceiver {

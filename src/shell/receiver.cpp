@@ -42,6 +42,36 @@ static bool padClickHeld = false;
 static irr::u32 lastPadEventTime = 0;
 static bool padTimeKnown = false;
 
+// Keys and buttons that went down during the current device run, and those
+// released in the same run, whose release waits for the next one.
+static bool keysPressedThisRun[256];
+static bool keysReleaseNextRun[256];
+static bool leftPressedThisRun = false, leftReleaseNextRun = false;
+static bool rightPressedThisRun = false, rightReleaseNextRun = false;
+
+void input_releaseTapped() {
+    for (int key = 0; key < 256; ++key) {
+        if (keysReleaseNextRun[key]) keysDown[key] = false;
+        keysReleaseNextRun[key] = keysPressedThisRun[key] = false;
+    }
+    if (leftReleaseNextRun) mouseLeftDown = false;
+    if (rightReleaseNextRun) mouseRightDown = false;
+    leftReleaseNextRun = leftPressedThisRun = rightReleaseNextRun = rightPressedThisRun = false;
+}
+
+// A press marks the button held; a release lets go at once, unless the press
+// came in this same run and no frame has seen it yet.
+static void recordButton(bool pressed, bool& held, bool& pressedThisRun, bool& releaseNextRun) {
+    if (pressed) {
+        held = pressedThisRun = true;
+        releaseNextRun = false;
+    } else if (pressedThisRun) {
+        releaseNextRun = true;
+    } else {
+        held = false;
+    }
+}
+
 // The pointer crosses the window in about a second and a half at full tilt.
 static const float pointerSecondsAcross = 1.5f;
 
@@ -108,20 +138,19 @@ static void recordJoystick(const irr::SEvent::SJoystickEvent& pad) {
 bool MyEventReceiver::OnEvent(const irr::SEvent& event) {
     if (event.EventType == irr::EET_KEY_INPUT_EVENT) {
         unsigned key = event.KeyInput.Key;
-        if (key < 256) keysDown[key] = event.KeyInput.PressedDown;
+        if (key < 256)
+            recordButton(event.KeyInput.PressedDown, keysDown[key], keysPressedThisRun[key], keysReleaseNextRun[key]);
     } else if (event.EventType == irr::EET_MOUSE_INPUT_EVENT) {
         switch (event.MouseInput.Event) {
             case irr::EMIE_LMOUSE_PRESSED_DOWN:
-                mouseLeftDown = true;
+            case irr::EMIE_LMOUSE_LEFT_UP:
+                recordButton(event.MouseInput.Event == irr::EMIE_LMOUSE_PRESSED_DOWN, mouseLeftDown, leftPressedThisRun,
+                             leftReleaseNextRun);
                 break;
             case irr::EMIE_RMOUSE_PRESSED_DOWN:
-                mouseRightDown = true;
-                break;
-            case irr::EMIE_LMOUSE_LEFT_UP:
-                mouseLeftDown = false;
-                break;
             case irr::EMIE_RMOUSE_LEFT_UP:
-                mouseRightDown = false;
+                recordButton(event.MouseInput.Event == irr::EMIE_RMOUSE_PRESSED_DOWN, mouseRightDown,
+                             rightPressedThisRun, rightReleaseNextRun);
                 break;
             case irr::EMIE_MOUSE_MOVED:
                 mouseX = event.MouseInput.X;

@@ -306,6 +306,10 @@ public:
     void click(int x, int y, int button = 1, int holdMs = 150);
     void mouseDown(int button = 1);
     void mouseUp(int button = 1);
+    // Down and up at once, in one xdotool call: the game most often gets both
+    // within one run of its event loop, as it does a quick tap on a slow frame.
+    void tapKey(const std::string& key);
+    void tapClick(int x, int y, int button = 1);
     // Wheel steps: positive forward (button 4), negative back (button 5).
     void wheel(int steps, int pauseMs = 80);
     static void sleepMs(int ms);

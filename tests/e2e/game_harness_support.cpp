@@ -582,6 +582,16 @@ void GameHarness::mouseDown(int button) { xdotool({"mousedown", std::to_string(b
 
 void GameHarness::mouseUp(int button) { xdotool({"mouseup", std::to_string(button)}); }
 
+void GameHarness::tapKey(const std::string& key) {
+    focusWindow();
+    xdotool({"key", key});
+}
+
+void GameHarness::tapClick(int x, int y, int button) {
+    moveMouse(x, y);
+    xdotool({"click", std::to_string(button)});
+}
+
 void GameHarness::click(int x, int y, int button, int holdMs) {
     moveMouse(x, y);
     mouseDown(button);

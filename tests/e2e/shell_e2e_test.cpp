@@ -251,6 +251,29 @@ TEST(RunEnd, UQuitsAtOnceWithStatusZero) {
     EXPECT_EQ("", game.standardError());
 }
 
+// Taps as quick as a key can be struck: the press and the release reach the
+// game together, and the frame after them must still see the press.
+TEST(QuickTaps, ReturnAndAClickStartALevelAndUEndsTheRun) {
+    GameHarness game;
+    useWindowedSize(game, 800, 600);
+    game.setConfigValue("isRelease", "0");
+    ASSERT_TRUE(startToTitleScreen(game));
+    ASSERT_TRUE(game.waitForStandardOutput("Loading finished.\n", 1, 30.0));
+    GameHarness::sleepMs(800);
+
+    game.tapKey("Return");
+    GameHarness::sleepMs(300);
+    game.tapClick(60, 10 + 20 * 2 + 5);  // level 1's line on the list
+    EXPECT_TRUE(game.waitForStandardOutput("Loading level 1 with ", 1, 10.0))
+        << "the tap of Return or the click was lost:\n"
+        << game.standardOutput();
+    ASSERT_TRUE(game.waitForStandardOutput("Waiting end of intro.\n", 1, 30.0));
+    game.tapKey("u");
+    ASSERT_TRUE(game.waitForExit(5.0)) << "the tap of U was lost";
+    EXPECT_EQ(0, game.exitStatus());
+    EXPECT_EQ("", game.standardError());
+}
+
 TEST(RunEnd, ClosingTheWindowEndsWithStatusZeroAndNothingOnStandardError) {
     GameHarness game;
     useWindowedSize(game, 800, 600);

@@ -45,13 +45,16 @@ irr::SEvent mouseEvent(irr::EMOUSE_INPUT_EVENT kind, int x = 0, int y = 0, float
 
 TEST(EventReceiver, RecordsKeysButtonsPointerAndWheelAndPassesEverythingOn) {
     MyEventReceiver receiver;
+    input_releaseTapped();
     mouseX = mouseY = 0;
     mouseWheel = 0.0f;
 
     EXPECT_FALSE(receiver.OnEvent(keyEvent(irr::KEY_KEY_O, true)));
     EXPECT_TRUE(keysDown[irr::KEY_KEY_O]);
+    input_releaseTapped();                                           // the next device run
     EXPECT_FALSE(receiver.OnEvent(keyEvent(irr::KEY_KEY_O, true)));  // a repeat keeps it held
     EXPECT_TRUE(keysDown[irr::KEY_KEY_O]);
+    input_releaseTapped();
     receiver.OnEvent(keyEvent(irr::KEY_KEY_O, false));
     EXPECT_FALSE(keysDown[irr::KEY_KEY_O]);
 
@@ -63,6 +66,7 @@ TEST(EventReceiver, RecordsKeysButtonsPointerAndWheelAndPassesEverythingOn) {
     // Only moves change the pointer position.
     EXPECT_EQ(mouseX, 120);
     EXPECT_EQ(mouseY, 45);
+    input_releaseTapped();
     receiver.OnEvent(mouseEvent(irr::EMIE_MMOUSE_PRESSED_DOWN));
     receiver.OnEvent(mouseEvent(irr::EMIE_LMOUSE_LEFT_UP));
     EXPECT_FALSE(mouseLeftDown);
@@ -80,6 +84,37 @@ TEST(EventReceiver, RecordsKeysButtonsPointerAndWheelAndPassesEverythingOn) {
     irr::SEvent other{};
     other.EventType = irr::EET_USER_EVENT;
     EXPECT_FALSE(receiver.OnEvent(other));
+}
+
+// On a slow frame a quick tap goes down and up within one device run: the
+// frame after it must still see the key or button held, once.
+TEST(EventReceiver, ATapWithinOneRunIsHeldForTheNextFrameOnly) {
+    MyEventReceiver receiver;
+    input_releaseTapped();
+    receiver.OnEvent(keyEvent(irr::KEY_KEY_U, true));
+    receiver.OnEvent(keyEvent(irr::KEY_KEY_U, false));
+    receiver.OnEvent(mouseEvent(irr::EMIE_LMOUSE_PRESSED_DOWN, 60, 75));
+    receiver.OnEvent(mouseEvent(irr::EMIE_LMOUSE_LEFT_UP, 60, 75));
+    receiver.OnEvent(mouseEvent(irr::EMIE_RMOUSE_PRESSED_DOWN));
+    receiver.OnEvent(mouseEvent(irr::EMIE_RMOUSE_LEFT_UP));
+    EXPECT_TRUE(keysDown[irr::KEY_KEY_U]);
+    EXPECT_TRUE(mouseLeftDown);
+    EXPECT_TRUE(mouseRightDown);
+    input_releaseTapped();
+    EXPECT_FALSE(keysDown[irr::KEY_KEY_U]);
+    EXPECT_FALSE(mouseLeftDown);
+    EXPECT_FALSE(mouseRightDown);
+
+    // Pressed again within the run that lets it go: held once more.
+    receiver.OnEvent(keyEvent(irr::KEY_KEY_R, true));
+    receiver.OnEvent(keyEvent(irr::KEY_KEY_R, false));
+    input_releaseTapped();
+    receiver.OnEvent(keyEvent(irr::KEY_KEY_R, true));
+    EXPECT_TRUE(keysDown[irr::KEY_KEY_R]);
+    input_releaseTapped();
+    EXPECT_TRUE(keysDown[irr::KEY_KEY_R]) << "a key held over a run stays held";
+    receiver.OnEvent(keyEvent(irr::KEY_KEY_R, false));
+    EXPECT_FALSE(keysDown[irr::KEY_KEY_R]);
 }
 
 TEST(DriverType, MapsTheSettingOntoTheEngineDrivers) {
