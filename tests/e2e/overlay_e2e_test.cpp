@@ -344,7 +344,7 @@ TEST(FirstPerson, LookingUpShowsTheSkyNotTheCharactersOwnHead) {
         still = changed == 0 ? still + 1 : 0;
         last = now;
     }
-    EXPECT_EQ(still, 2) << "the view still tilting after the pointer was held up for half a minute";
+    EXPECT_EQ(still, 2) << "the view still tilting after the pointer was held up for over a minute";
     Image up = game.screenshot("first-person-looking-up");
     int fur = 0, sky = 0;
     for (int y = windowHeight / 10; y < windowHeight - 40; ++y)
