@@ -15,6 +15,13 @@ static const char* const projectileMeshFile = "projectile.3ds";
 static const int shotDelay = 1000;     // from creation to the first shot (ms)
 static const int shotInterval = 2000;  // between shots (ms)
 static const int vanishTime = 1000;    // shrinking, and a projectile's full-size flight (ms)
+// How far past the touch range, as a share of the player's width, a player
+// must step before the next approach counts. A quarter of the bear's 64 is
+// 16 units: more than one step at full walking speed at 30 frames a second
+// (13 units) and than the collision response pushes a body back, so a
+// brush never counts twice, yet about the drawn bear's half width, so a
+// player who steps away and comes back plainly makes a new approach.
+static const double touchReleaseShare = 0.25;
 
 static int now() { return static_cast<int>(timer->getTime()); }
 
@@ -115,6 +122,8 @@ bool artifact_touches(irr::core::vector3df artifactPosition, double artifactWidt
     return artifactWidth + widthOfPlayer > distance;
 }
 
+double artifact_touchReleaseMargin(double widthOfPlayer) { return touchReleaseShare * widthOfPlayer; }
+
 ArtifactStep artifact_stepRules(Artifact& artifact, irr::core::vector3df position, irr::core::vector3df playerPosition,
                                 double widthOfPlayer, int time) {
     ArtifactStep step{false, false, false, false, 1.0f};
@@ -141,8 +150,15 @@ ArtifactStep artifact_stepRules(Artifact& artifact, irr::core::vector3df positio
         artifact.nextShotTime = time + shotInterval;
     }
 
-    // 4. Touch test, once per approach.
+    // 4. Touch test, once per approach. A touch already reported holds until
+    // the player has stepped clear of the range by a margin: a body on the
+    // edge of the range, walked along it or pushed back and forth by the
+    // collision response, would otherwise count one brush as many approaches.
     if (!artifact_touches(position, artifact.width, playerPosition, widthOfPlayer)) {
+        if (artifact.isTouching &&
+            artifact_touches(position, artifact.width + artifact_touchReleaseMargin(widthOfPlayer), playerPosition,
+                             widthOfPlayer))
+            return step;
         artifact.isTouching = false;
         return step;
     }

@@ -33,9 +33,13 @@ struct ArtifactStep {
 };
 // One step at the engine time `time` of the artifact at `position` with the
 // player at playerPosition: its shrinking, a projectile's ageing, its shots,
-// and the touch test (once per approach). Changes the record's state.
+// and the touch test (once per approach: after a touch, the player must
+// leave the range by artifact_touchReleaseMargin). Changes the record's state.
 ArtifactStep artifact_stepRules(Artifact& artifact, irr::core::vector3df position, irr::core::vector3df playerPosition,
                                 double playerWidth, int time);
+// How far beyond the touch range a player who has touched an artifact must
+// go before coming back counts as a new approach.
+double artifact_touchReleaseMargin(double playerWidth);
 // The touch rule: the axis distances added are below the two widths added.
 bool artifact_touches(irr::core::vector3df artifactPosition, double artifactWidth, irr::core::vector3df playerPosition,
                       double playerWidth);

@@ -47,7 +47,7 @@ struct Artifact {
     double width;                      // larger X/Z extent of the mesh box
     bool destroyIfCollision;           // vanishes when touched
     bool isDying;                      // shrinking away (or gone): neither shoots nor reacts
-    bool isTouching;                   // the player was in range at the last step
+    bool isTouching;                   // a touch was reported and the player has not yet stepped clear of the range
     int dieTime;                       // end of the shrinking, or of a projectile's full-size flight (ms)
     int projectilesType;               // a ProjectilesType, as the file gives it
     int nextShotTime;                  // fires at the first step after this time (ms)

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -191,6 +193,48 @@ TEST_F(ArtifactTest, OneTouchPerApproach) {
         t += 100;
     }
     EXPECT_FALSE(artifact->isDying);
+}
+
+// A body on the edge of the range goes in and out of it from one step to
+// the next (walked along it, pushed back by the collision response): one
+// brush is one touch. Only a player who steps clear of the range by the
+// margin makes a new approach. Here the range is 50 (widths 20 and 30) and
+// the margin a quarter of the player's 30.
+TEST_F(ArtifactTest, ABrushOnTheEdgeOfTheRangeCountsOnceUntilThePlayerStepsClearOfIt) {
+    EXPECT_DOUBLE_EQ(7.5, artifact_touchReleaseMargin(30));
+    auto alongX = [](std::initializer_list<float> xs) {
+        std::vector<vector3df> path;
+        for (float x : xs) path.emplace_back(x, 0, 0);
+        return path;
+    };
+    // Walking past with the body swaying across the edge: |x| + |z| is 49 or 52.
+    std::vector<vector3df> alongTheEdge;
+    for (int i = 0; i <= 20; ++i) {
+        float z = -40.0f + 4.0f * static_cast<float>(i);
+        alongTheEdge.emplace_back((i % 2 ? 49.0f : 52.0f) - std::fabs(z), 0, z);
+    }
+    const struct {
+        const char* what;
+        std::vector<vector3df> path;
+        int touches;
+    } cases[] = {
+        {"pushed back and forth across the edge", alongX({60, 49, 51, 48, 53, 49, 56, 49, 52, 60}), 1},
+        {"walked along the edge", alongTheEdge, 1},
+        {"out by less than the margin and back", alongX({60, 45, 57, 45, 57, 45}), 1},
+        {"clear of the margin and back", alongX({60, 45, 58, 45, 70, 30}), 3},
+        {"through the middle and out the far side", alongX({60, 20, 0, -20, -60, -20}), 2},
+    };
+    irr::u32 t = 100;
+    for (const auto& c : cases) {
+        placeAt(vector3df(0, 0, 0));
+        int touches = 0;
+        for (const vector3df& player : c.path) {
+            t += 20;
+            touches += static_cast<int>(frame(t, player).size());
+        }
+        EXPECT_EQ(c.touches, touches) << c.what;
+        artifact_clearList();
+    }
 }
 
 TEST_F(ArtifactTest, TouchedDestroyableArtifactShrinksForASecondThenLeavesTheScene) {

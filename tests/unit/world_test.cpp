@@ -161,6 +161,21 @@ TEST_F(WorldTest, TwoExitsInOneStepCompleteTheLevelOnceAndTheSecondIsNotStepped)
     EXPECT_FALSE(artifactList[1]->isTouching);
 }
 
+// Two hazards touched in one step both count; standing on in their reach,
+// swaying from foot to foot, costs nothing more.
+TEST_F(WorldTest, TwoHazardsTouchedInOneStepBothCostALifeAndStandingInThemCostsNoMore) {
+    load(level(2, atStart("thornbush.3ds", 2) + atStart("spiketrap.3ds", 3) + oneKeyFarAway), 2, 5);
+    EXPECT_TRUE(step());
+    EXPECT_EQ(2, currentLives);
+    for (int i = 0; i < 30; ++i) {
+        irr::core::vector3df at = player_getPosition();
+        playerNodes[0]->setPosition(at + irr::core::vector3df(i % 2 ? 6.0f : -6.0f, 0, 0));
+        playerNodes[0]->updateAbsolutePosition();
+        EXPECT_TRUE(step());
+    }
+    EXPECT_EQ(2, currentLives);
+}
+
 TEST_F(WorldTest, FiveHoneysAtNinetyEightGiveOneHundredAndThreeThenTheNextLevelStartsWithOneHundred) {
     std::string honeys;
     for (int i = 0; i < 5; ++i) honeys += atStart("honeypot.3ds", 1);
