@@ -202,6 +202,11 @@ void system_renderFrame(void (*draw)()) {
     }
 }
 
+void system_restartFrameRate() {
+    framesCounted = 0;
+    lastMeasureTime = timer->getTime();
+}
+
 void system_pumpEvents() {
     input_releaseTapped();
     if (!device->run() || !driver) system_quit();

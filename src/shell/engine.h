@@ -35,6 +35,10 @@ void system_renderFrame(void (*draw)());
 // among the player's files; says where on standard output. The file name,
 // or "" when it could not be written.
 std::string system_saveScreenshot();
+// Starts a new measure of the frame rate from now, keeping the last value
+// until then: frames drawn while the engine's clock stood still (a pause)
+// would otherwise count as one burst.
+void system_restartFrameRate();
 // Draws a whole texture unscaled at a window position, keeping its alpha.
 void system_drawImage(irr::video::ITexture* texture, irr::core::position2d<irr::s32> position);
 

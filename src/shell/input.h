@@ -32,7 +32,7 @@ struct PadButtonKey {
 };
 extern const PadAxisKey padAxisKeys[];      // left stick: walk and strafe
 extern const int padAxisKeyCount;           // entries of padAxisKeys
-extern const PadButtonKey padButtonKeys[];  // jump, back to the menu, back in the menu, zoom
+extern const PadButtonKey padButtonKeys[];  // jump, back to the menu, back in the menu, zoom, pause
 extern const int padButtonKeyCount;         // entries of padButtonKeys
 const int padLookAxisX = 3;                 // right stick across
 const int padLookAxisY = 4;                 // right stick along

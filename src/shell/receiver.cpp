@@ -30,6 +30,7 @@ const PadButtonKey padButtonKeys[] = {
     {1, irr::KEY_KEY_C},   // B: cancel the options
     {4, irr::KEY_PRIOR},   // left shoulder: zoom in, scroll up
     {5, irr::KEY_NEXT},    // right shoulder: zoom out, scroll down
+    {6, irr::KEY_KEY_P},   // Back: pause
     {7, irr::KEY_ESCAPE},  // Start: back to the menu
 };
 const int padButtonKeyCount = sizeof padButtonKeys / sizeof padButtonKeys[0];

@@ -26,6 +26,7 @@ static std::set<std::string> themesWarnedOf;
 static const char* const levelThemes[] = {"music/meadow.wav", "music/hollow.wav"};
 static bool deviceWarningGiven = false;
 static bool muteKeyWasDown = false;
+static bool musicPaused = false;
 
 int music_volume() {
     int volume = settings_get(SETTING_MUSIC_VOLUME);
@@ -94,7 +95,7 @@ void music_play(const char* fileName) {
     alSourceStop(musicSource);
     alSourcei(musicSource, AL_BUFFER, static_cast<ALint>(themeBuffer(musicTheme)));
     alSourcef(musicSource, AL_GAIN, static_cast<float>(music_volume()) / 100.0f);
-    if (!musicMuted && playingBuffer() != 0) alSourcePlay(musicSource);
+    if (!musicMuted && !musicPaused && playingBuffer() != 0) alSourcePlay(musicSource);
 }
 
 void music_stop() {
@@ -121,6 +122,16 @@ void music_toggleMute() {
     musicMuted = !musicMuted;
     if (musicSource == 0 || musicTheme.empty() || playingBuffer() == 0) return;
     if (musicMuted)
+        alSourcePause(musicSource);
+    else if (!musicPaused)
+        alSourcePlay(musicSource);
+}
+
+void music_pause(bool paused) {
+    if (paused == musicPaused) return;
+    musicPaused = paused;
+    if (musicSource == 0 || musicTheme.empty() || musicMuted || playingBuffer() == 0) return;
+    if (paused)
         alSourcePause(musicSource);
     else
         alSourcePlay(musicSource);

@@ -43,4 +43,6 @@ void music_stop();
 void music_cleanup();  // called by sound_cleanup, before the audio device closes
 
 void music_toggleMute();
+// The pause holds the music where it is, and lets it go on from there.
+void music_pause(bool paused);
 void music_followMuteKey(bool keyDown);  // each frame: toggles when the key goes down

@@ -65,3 +65,14 @@ StepEnd rules_stepEnd(const StepEndInput& input, LevelCounters& counters) {
     if (input.menuHeld) return STEP_LEAVES_TO_MENU;
     return STEP_GOES_ON;
 }
+
+bool rules_followPause(PauseState& state, const PauseInput& input) {
+    if (input.keyHeld && !state.keyWasHeld) state.paused = !state.paused;
+    // Only the moment the focus goes pauses: a player who resumes with the
+    // key while another window has the focus plays on.
+    if (state.hadFocus && state.wasFocused && !input.focused) state.paused = true;
+    state.keyWasHeld = input.keyHeld;
+    state.wasFocused = input.focused;
+    state.hadFocus = state.hadFocus || input.focused;
+    return state.paused;
+}

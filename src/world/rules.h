@@ -48,3 +48,19 @@ struct StepEndInput {
 StepEnd rules_stepEnd(const StepEndInput& input, LevelCounters& counters);
 
 const float fallHeight = -500.0f;  // a player at or below it has fallen out of the level
+
+// The pause: the pause key (P, the gamepad's Back) toggles it when it goes
+// down, and the window losing the keyboard focus pauses. A window that
+// never had the focus (a bare X server gives it to nobody) plays on.
+struct PauseState {
+    bool paused;      // the level stands still
+    bool keyWasHeld;  // the pause key at the last step
+    bool hadFocus;    // the window has had the focus at some step
+    bool wasFocused;  // the window had the focus at the last step
+};
+struct PauseInput {
+    bool keyHeld;  // P or the gamepad's Back
+    bool focused;  // the window has the keyboard focus
+};
+// Follows one step's input; returns whether the step is paused.
+bool rules_followPause(PauseState& state, const PauseInput& input);

@@ -21,6 +21,7 @@ extern int magicKeysCollected;                 // keys collected so far in the l
 extern bool playerUnderWater;  // the player went below the water surface; never reset by a load
 extern bool backToMenu;        // the player asked to leave the level for the menu
 extern bool gameCompleted;     // the last level data.xml describes was just completed
+extern bool gamePaused;        // the level stands still: no play step, the engine's clock and the music stopped
 
 // Called once at start-up, after the menu's preload.
 void world_preload(irr::gui::IGUIFont* font);
@@ -32,6 +33,11 @@ int world_clear();
 
 // One step of play; false once the level has ended.
 bool world_play();
+// At the start of each play step: follows the pause key (P, the gamepad's
+// Back) and the window losing its focus; true while the level stands still.
+bool world_followPause();
+// Lets a level that stands still go on (it is being left).
+void world_endPause();
 // The camera behind the player (or at its eyes), with the view pitch.
 void world_placeCamera();
 // A translucent red text at a point of the scene that vanishes after 2 s.

@@ -88,7 +88,22 @@ void world_placeCamera() {
                   irr::core::vector3df(static_cast<float>(cameraPitch), rotation.Y, rotation.Z));
 }
 
+// A step while the level stands still: only U, Escape and F2 are heard.
+static bool pausedStep() {
+    if (keysDown[irr::KEY_KEY_U]) system_quit();
+    if (keysDown[irr::KEY_ESCAPE] || keysDown[irr::KEY_F2]) {
+        world_endPause();
+        backToMenu = true;
+        return false;
+    }
+    // Nothing moves: no need to draw as fast as the machine can.
+    device->sleep(10);
+    return true;
+}
+
 bool world_play() {
+    if (world_followPause()) return pausedStep();
+
     player_update();
 
     if (waterSize > 0.0001 && rules_crossesWaterSurface(playerUnderWater, player_getPosition().Y)) {

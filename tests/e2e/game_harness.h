@@ -310,6 +310,9 @@ public:
     // within one run of its event loop, as it does a quick tap on a slow frame.
     void tapKey(const std::string& key);
     void tapClick(int x, int y, int button = 1);
+    // Gives the keyboard focus to nobody, as a player does who clicks another
+    // program's window; the next key or mouse move gives it back.
+    bool takeFocusAway();
     // Wheel steps: positive forward (button 4), negative back (button 5).
     void wheel(int steps, int pauseMs = 80);
     static void sleepMs(int ms);

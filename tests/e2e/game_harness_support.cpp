@@ -553,6 +553,15 @@ bool GameHarness::focusWindow() {
     return lastXError == 0;
 }
 
+bool GameHarness::takeFocusAway() {
+    if (!focusWindow()) return false;
+    Display* x = static_cast<Display*>(xDisplay_);
+    lastXError = 0;
+    XSetInputFocus(x, None, RevertToNone, CurrentTime);
+    XSync(x, False);
+    return lastXError == 0;
+}
+
 void GameHarness::keyDown(const std::string& key) {
     focusWindow();
     xdotool({"keydown", key});

@@ -5,7 +5,7 @@
 // faces -Z) is reached by holding R. Covered: the intro of level 1, the
 // touch consequences with their HUD changes and sounds, completing a level
 // and the last level, the restarts, Escape, U, water, the night lights,
-// an unknown consequence, walls and the first-person view.
+// an unknown consequence, walls and the first-person view, and the pause.
 #include "game_harness.h"
 #include "game_steps.h"
 
@@ -676,6 +676,89 @@ TEST(Night, TheLightSettingAddsTheLevelsLightsWithTheirGlows) {
     EXPECT_EQ(0, warmBright(shots[0])) << "no glow by day";
     Rect sky{0, 100, windowWidth, 100};
     EXPECT_LT(brightness(shots[1].meanColour(sky)) + 150, brightness(shots[0].meanColour(sky))) << "the night sky";
+}
+
+// ------------------------------------------------------------ the pause
+
+// A honey ahead to walk to, and a spike ball going round beyond it, always
+// in view: what the clock moves.
+LevelSpec levelWithAMovingBall() {
+    LevelSpec level;
+    const float y = ground + 40;
+    level.content = artifact("honeypot.3ds", 0, ground + 25, -250, 1) +
+                    "<artifact artifactMeshFile=\"spikeball.3ds\" posX1=\"-300\" posY1=\"" + number(y) +
+                    "\" posZ1=\"-800\" posX2=\"300\" posY2=\"" + number(y) + "\" posZ2=\"-800\" posX3=\"0\" posY3=\"" +
+                    number(y) + "\" posZ3=\"-1000\" destroyIfCollision=\"0\" consequenceType=\"2\" isRotating=\"1\" " +
+                    "projectilesType=\"0\" speed=\"0.5\" />\n";
+    return level;
+}
+
+int differentPixels(const Image& a, const Image& b) {
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) count += !(a.at(x, y) == b.at(x, y));
+    return count;
+}
+
+// The amber letters of "Paused" on the band across the middle.
+const Pixel pauseInk{255, 214, 90};
+const Rect pauseBand{0, windowHeight / 2 - 60, windowWidth, 120};
+bool pauseShown(const Image& shot) { return shot.countPixelsNear(pauseInk, 40, pauseBand) > 300; }
+
+TEST(Pause, PStopsTheLevelWhereItIsAndPAgainGoesOn) {
+    GameHarness game;
+    prepare(game, 5);
+    writeLevels(game, aroundLevelTwo(levelWithAMovingBall()));
+    ASSERT_TRUE(startLevel(game, 2));
+    ASSERT_TRUE(waitForLevelLoaded(game));
+    letTheFaderEnd();
+
+    game.holdKey("p");
+    GameHarness::sleepMs(300);
+    Image paused = game.screenshot("paused");
+    game.keyDown("r");
+    GameHarness::sleepMs(1000);
+    game.keyUp("r");
+    Image later = game.screenshot("paused-a-second-later");
+    EXPECT_TRUE(pauseShown(paused)) << "the pause says so";
+    EXPECT_EQ(0, differentPixels(paused, later)) << "nothing moves, not even the ball, and R walks nowhere";
+    EXPECT_EQ(5, hudOf(game, later).lives) << "the honey ahead is still there";
+
+    game.holdKey("p");
+    GameHarness::sleepMs(300);
+    Image going = game.screenshot("going-on");
+    GameHarness::sleepMs(400);
+    EXPECT_FALSE(pauseShown(going));
+    EXPECT_GT(differentPixels(going, game.captureWindow()), 500) << "the ball goes round again";
+    Image honey = Image::load(game.path("honey_rendered.bmp"));
+    EXPECT_TRUE(walkForwardUntil(game, [&] { return iconsInRow(game.captureWindow(), honey, 0) == 6; }))
+        << "the player walks again";
+    EXPECT_TRUE(quitsWithStatusZero(game));
+}
+
+TEST(Pause, LosingTheFocusPausesAndEscapeStillLeavesForTheMenu) {
+    GameHarness game;
+    prepare(game, 5);
+    writeLevels(game, aroundLevelTwo(levelWithAMovingBall()));
+    ASSERT_TRUE(startLevel(game, 2));
+    ASSERT_TRUE(waitForLevelLoaded(game));
+    letTheFaderEnd();
+    EXPECT_FALSE(pauseShown(game.captureWindow())) << "a window that has the focus plays";
+
+    ASSERT_TRUE(game.takeFocusAway());
+    EXPECT_TRUE(GameHarness::waitUntil([&] { return pauseShown(game.captureWindow()); }, 5.0))
+        << "another window took the focus";
+    Image paused = game.screenshot("focus-lost");
+    GameHarness::sleepMs(800);
+    EXPECT_EQ(0, differentPixels(paused, game.captureWindow()));
+
+    game.holdKey("Escape");
+    ASSERT_TRUE(game.waitForStandardOutput("End clearing scene.\n", 1, 5.0)) << "Escape leaves the paused level";
+    GameHarness::sleepMs(500);
+    Image menu = game.screenshot("menu");
+    GameHarness::sleepMs(500);
+    EXPECT_GT(differentPixels(menu, game.captureWindow()), 500) << "the menu's scene turns: the clock runs again";
+    EXPECT_TRUE(quitsWithStatusZero(game));
 }
 
 // ------------------------------------------------------------ moving and looking

@@ -89,6 +89,7 @@ TEST_F(Gamepad, InPlayEachStickDirectionAndButtonHoldsItsKey) {
          }(),
          {irr::KEY_PRIOR, irr::KEY_NEXT}},
         {"Start goes back to the menu", button(7), {irr::KEY_ESCAPE}},
+        {"Back pauses", button(6), {irr::KEY_KEY_P}},
         {"a diagonal holds both",
          [] {
              Pad p;

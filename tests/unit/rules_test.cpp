@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 struct TouchCase {
@@ -89,6 +91,32 @@ TEST(Rules, AStepEndsByARestartFirstThenUThenTheMenu) {
         bool restarted = c.end == STEP_RESTARTS;
         EXPECT_EQ(restarted ? 5 : c.lives, counters.lives) << c.name;
         EXPECT_EQ(restarted ? 0 : 2, counters.keysCollected) << c.name;
+    }
+}
+
+// Each row is a run of steps: the pause key held (k) or not (.), the
+// window focused (F) or not (.), and whether each step is paused (P) or not.
+TEST(Rules, ThePauseKeyTogglesAndLosingTheFocusItHadPauses) {
+    struct Case {
+        const char* name;
+        const char* key;
+        const char* focus;
+        const char* paused;
+    } cases[] = {
+        {"a press pauses, held on it stays", "..kkk...", "........", "..PPPPPP"},
+        {"the next press goes on", ".k..k...", "........", ".PPP...."},
+        {"a window that never had the focus plays on", "........", "........", "........"},
+        {"losing the focus it had pauses", "........", "FFF.....", "...PPPPP"},
+        {"the key goes on while another window has the focus", "....k...", "FF......", "..PP...."},
+        {"the focus coming back does not go on by itself", "........", "FF..FFFF", "..PPPPPP"},
+        {"a press as the focus goes pauses once", "...k....", "FFF.....", "...PPPPP"},
+    };
+    for (const Case& c : cases) {
+        PauseState state{false, false, false, false};
+        std::string got;
+        for (size_t i = 0; c.key[i]; ++i)
+            got += rules_followPause(state, PauseInput{c.key[i] == 'k', c.focus[i] == 'F'}) ? 'P' : '.';
+        EXPECT_EQ(std::string(c.paused), got) << c.name;
     }
 }
 

@@ -278,6 +278,27 @@ TEST_F(MusicTest, TheMuteKeyTogglesOnceForEachPressAndTheThemeGoesOnWhereItPause
     EXPECT_EQ(sourceValue(AL_SOURCE_STATE), AL_PLAYING);
 }
 
+// The pause holds the theme where it is; the mute key during a pause does
+// not start it again, and the end of the pause lets it go on from there.
+TEST_F(MusicTest, ThePauseHoldsTheThemeAndTheMuteKeyDoesNotStartItMeanwhile) {
+    startAudio();
+    music_play("music/first.wav");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    music_pause(true);
+    EXPECT_EQ(sourceValue(AL_SOURCE_STATE), AL_PAUSED);
+    ALint held = sourceValue(AL_SAMPLE_OFFSET);
+    EXPECT_GT(held, 0);
+    music_toggleMute();
+    music_toggleMute();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(sourceValue(AL_SOURCE_STATE), AL_PAUSED);
+    EXPECT_EQ(sourceValue(AL_SAMPLE_OFFSET), held);
+
+    music_pause(false);
+    EXPECT_EQ(sourceValue(AL_SOURCE_STATE), AL_PLAYING);
+    EXPECT_GE(sourceValue(AL_SAMPLE_OFFSET), held);
+}
+
 TEST_F(MusicTest, AMissingOrUnreadableThemeIsSilentWithOneWarningLine) {
     writeFile("music/broken.wav", "RIFF this is not a sound");
     startAudio();

@@ -323,6 +323,46 @@ TEST_F(WorldTest, WaterSoundsOnEachCrossingOfTheSurfaceOnlyInALevelWithWater) {
     }
 }
 
+// P stops the level where it is: the player, the artifacts and the
+// engine's clock, which every curve, shot and shrinking follows. U, Escape
+// and F2 are still heard.
+TEST_F(WorldTest, APausedLevelStandsStillUntilThePauseKeyComesAgainAndEscapeStillLeaves) {
+    load(level(2, atStart("thornbush.3ds", 2) + oneKeyFarAway), 2, 3);
+    // The engine counts stops across devices: start as often as it takes.
+    while (timer->isStopped()) timer->start();
+    auto press = [this](irr::EKEY_CODE key) {
+        keysDown[key] = true;
+        bool goesOn = step();
+        keysDown[key] = false;
+        return goesOn;
+    };
+
+    EXPECT_TRUE(press(irr::KEY_KEY_P));
+    EXPECT_TRUE(gamePaused);
+    EXPECT_TRUE(timer->isStopped());
+    EXPECT_EQ(3, currentLives) << "nothing was touched while paused";
+    irr::core::vector3df start = player_getPosition();
+    keysDown[irr::KEY_UP] = true;
+    for (int i = 0; i < 10; ++i) EXPECT_TRUE(step());
+    keysDown[irr::KEY_UP] = false;
+    // (The test moves the clock by hand, so the fall onto the floor goes on.)
+    EXPECT_EQ(start.X, player_getPosition().X) << "walking does nothing while paused";
+    EXPECT_EQ(start.Z, player_getPosition().Z) << "walking does nothing while paused";
+    EXPECT_EQ(3, currentLives);
+
+    EXPECT_TRUE(press(irr::KEY_KEY_P));
+    EXPECT_FALSE(gamePaused);
+    EXPECT_FALSE(timer->isStopped());
+    EXPECT_EQ(2, currentLives) << "the level goes on where it stood";
+
+    EXPECT_TRUE(press(irr::KEY_KEY_P));
+    EXPECT_FALSE(press(irr::KEY_ESCAPE));
+    EXPECT_TRUE(backToMenu);
+    EXPECT_FALSE(gamePaused);
+    EXPECT_FALSE(timer->isStopped()) << "the menu finds the clock running";
+    timer->stop();
+}
+
 TEST_F(WorldTest, CompletingTheLastLevelLeadsToTheMenuWithoutRecordingALevelThatIsNotThere) {
     load(level(2, atStart("exitdoor.3ds", 5)), 2, 5);
     EXPECT_FALSE(step());
