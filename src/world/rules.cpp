@@ -66,6 +66,12 @@ StepEnd rules_stepEnd(const StepEndInput& input, LevelCounters& counters) {
     return STEP_GOES_ON;
 }
 
+RestartCause rules_restartCause(const StepEndInput& input, int livesBefore) {
+    if (input.playerY <= fallHeight) return RESTART_FELL;
+    if (livesBefore <= 0) return RESTART_OUT_OF_LIVES;
+    return RESTART_ASKED;
+}
+
 bool rules_followPause(PauseState& state, const PauseInput& input) {
     if (input.keyHeld && !state.keyWasHeld) state.paused = !state.paused;
     // Only the moment the focus goes pauses: a player who resumes with the

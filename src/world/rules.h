@@ -49,6 +49,15 @@ StepEnd rules_stepEnd(const StepEndInput& input, LevelCounters& counters);
 
 const float fallHeight = -500.0f;  // a player at or below it has fallen out of the level
 
+// Why a level restarts, for the game to say so; the causes in the order
+// rules_stepEnd checks them, with the lives before it gave them back.
+enum RestartCause {
+    RESTART_FELL,          // fell to the fall height
+    RESTART_OUT_OF_LIVES,  // no lives left
+    RESTART_ASKED          // F3
+};
+RestartCause rules_restartCause(const StepEndInput& input, int livesBefore);
+
 // The pause: the pause key (P, the gamepad's Back) toggles it when it goes
 // down, and the window losing the keyboard focus pauses. A window that
 // never had the focus (a bare X server gives it to nobody) plays on.

@@ -4,6 +4,8 @@
 
 #include <irrlicht.h>
 
+#include <string>
+
 // For the whole run, set by world_preload.
 extern int worldLanguage;            // the setting "language": non-zero picks the French texts
 extern irr::gui::IGUIFont* hudFont;  // font of the in-game overlay, may be null
@@ -16,12 +18,20 @@ extern irr::scene::ISceneNode* waterNode;      // the water surface, turned over
 extern int levelStartLives;                    // lives given back when the level restarts
 extern int magicKeysInLevel;                   // keys that open the level's exits
 extern int magicKeysCollected;                 // keys collected so far in the level
+extern int levelFirstStepTime;                 // engine time of the level's first play step, -1 before it
 
 // Play state.
 extern bool playerUnderWater;  // the player went below the water surface; never reset by a load
 extern bool backToMenu;        // the player asked to leave the level for the menu
 extern bool gameCompleted;     // the last level data.xml describes was just completed
 extern bool gamePaused;        // the level stands still: no play step, the engine's clock and the music stopped
+
+// What the game has to say over play. It outlives the level that made it:
+// a restart or a completion is told over the next level's first seconds.
+extern std::string newsHeadline;  // "Fell", "Level 2 complete"...; "" when there is nothing to tell
+extern std::string newsLine;      // the line under it (the time the level took), may be ""
+extern int lifeLostTime;          // engine time of the last life lost, -1 when none is being shown
+extern int livesBeforeLoss;       // lives the HUD showed before that loss
 
 // Called once at start-up, after the menu's preload.
 void world_preload(irr::gui::IGUIFont* font);
@@ -44,6 +54,18 @@ void world_placeCamera();
 void world_showMessage(const wchar_t* text, irr::core::vector3df position);
 // Drawing callback of each play frame.
 void world_drawHud();
+// Tells over the next frames: a life lost (the screen's edge flashes red,
+// the lost honey pops from the HUD), a headline with a line under it.
+void world_tellLivesLost(int livesBefore);
+void world_tellHeadline(const std::string& headline, const std::string& line);
+// The level's time so far in play, in engine milliseconds (pauses stop the
+// engine's clock, so they do not count); 0 before the first step.
+int world_levelTime();
+// At the start of each play step: starts the level's clock and the
+// headline's time on screen, and lets an old headline go.
+void world_followNews();
+// A level's time as the game shows it: minutes, seconds and tenths, "1:05.3".
+std::string world_formatLevelTime(int milliseconds);
 
 // The level's static geometry, built once per level by level loading and
 // gone with the scene clear of the teardown.

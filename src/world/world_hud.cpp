@@ -7,6 +7,8 @@
 #include "shell/engine.h"
 #include "shell/gamestate.h"
 
+#include <algorithm>
+
 // Draws copies of an icon side by side from the left edge, as many as count
 // but never starting beyond the window's right edge.
 static void drawIconRow(irr::video::ITexture* icon, int count, int y) {
@@ -52,16 +54,61 @@ static void drawBigText(const wchar_t* text, int centreX, int y, int scale, irr:
     }
 }
 
-// "Paused" on a dark band across the middle, with the keys that go on.
-static void drawPause() {
-    const int scale = 4;
-    int top = screenHeight / 2 - 60;
+// A headline and a line under it on a dark band across the window, 120
+// pixels high from top: it reads on grass, sky and the white fade alike.
+static void drawBand(int top, const wchar_t* headline, const wchar_t* line) {
     driver->draw2DRectangle(irr::video::SColor(170, 0, 0, 0),
                             irr::core::rect<irr::s32>(0, top, screenWidth, top + 120));
+    drawBigText(headline, screenWidth / 2, top + 14, 4, irr::video::SColor(255, 255, 214, 90));
+    drawBigText(line, screenWidth / 2, top + 82, 2, irr::video::SColor(255, 255, 255, 255));
+}
+
+// "Paused" across the middle, with the keys that go on.
+static void drawPause() {
     bool french = worldLanguage != 0;
-    drawBigText(french ? L"Pause" : L"Paused", screenWidth / 2, top + 14, scale, irr::video::SColor(255, 255, 214, 90));
-    drawBigText(french ? L"P : reprendre   Echap : menu" : L"P: resume   Escape: menu", screenWidth / 2, top + 82, 2,
-                irr::video::SColor(255, 255, 255, 255));
+    drawBand(screenHeight / 2 - 60, french ? L"Pause" : L"Paused",
+             french ? L"P : reprendre   Echap : menu" : L"P: resume   Escape: menu");
+}
+
+// How long the red edge and the honey popping from the HUD last.
+static const int lifeLostFlashMs = 450;
+static const int honeyPopMs = 600;
+
+// A life lost: the window's edges glow red, fading, and each honey lost
+// swells and rises out of its place in the row.
+static void drawLivesLost() {
+    if (lifeLostTime < 0) return;
+    int since = static_cast<int>(timer->getTime()) - lifeLostTime;
+    if (since < 0 || since >= honeyPopMs) return;
+    if (since < lifeLostFlashMs) {
+        auto alpha = static_cast<irr::u32>(150 * (lifeLostFlashMs - since) / lifeLostFlashMs);
+        irr::video::SColor red(alpha, 230, 20, 20), clear(0, 230, 20, 20);
+        int edge = std::max(24, screenHeight / 8);
+        using Box = irr::core::rect<irr::s32>;
+        driver->draw2DRectangle(Box(0, 0, screenWidth, edge), red, red, clear, clear);
+        driver->draw2DRectangle(Box(0, screenHeight - edge, screenWidth, screenHeight), clear, clear, red, red);
+        driver->draw2DRectangle(Box(0, 0, edge, screenHeight), red, clear, red, clear);
+        driver->draw2DRectangle(Box(screenWidth - edge, 0, screenWidth, screenHeight), clear, red, clear, red);
+    }
+    irr::core::dimension2d<irr::u32> size = textureHoney->getOriginalSize();
+    int width = static_cast<int>(size.Width), height = static_cast<int>(size.Height);
+    float grown = 1.0f + 0.8f * static_cast<float>(since) / static_cast<float>(honeyPopMs);
+    int rise = 40 * since / honeyPopMs;
+    int halfW = static_cast<int>(static_cast<float>(width) * grown / 2);
+    int halfH = static_cast<int>(static_cast<float>(height) * grown / 2);
+    for (int i = std::max(currentLives, 0); i < livesBeforeLoss && width * i < screenWidth; ++i) {
+        int centreX = width * i + width / 2, centreY = height / 2 + rise;
+        driver->draw2DImage(
+            textureHoney, irr::core::rect<irr::s32>(centreX - halfW, centreY - halfH, centreX + halfW, centreY + halfH),
+            irr::core::rect<irr::s32>(0, 0, width, height), nullptr, nullptr, true);
+    }
+}
+
+// Why the level started again, or which level was completed in what time.
+static void drawHeadline() {
+    if (newsHeadline.empty()) return;
+    irr::core::stringw headline = newsHeadline.c_str(), line = newsLine.c_str();
+    drawBand(screenHeight / 4 - 60, headline.c_str(), line.c_str());
 }
 
 void world_drawHud() {
@@ -80,5 +127,7 @@ void world_drawHud() {
                       irr::video::SColor(255, 255, 255, 255));
     }
 
+    drawLivesLost();
+    drawHeadline();
     if (gamePaused) drawPause();
 }

@@ -28,6 +28,7 @@ irr::scene::ISceneNode* waterNode = nullptr;
 int levelStartLives = 0;
 int magicKeysInLevel = 0;
 int magicKeysCollected = 0;
+int levelFirstStepTime = -1;
 
 static void say(bool isQuiet, const char* text) {
     if (!isQuiet) std::fputs(text, stdout);
@@ -90,6 +91,7 @@ void world_loadLevel() {
     levelStartLives = currentLives;
 
     magicKeysCollected = 0;
+    levelFirstStepTime = -1;
     magicKeysInLevel = 0;
 
     if (!isQuiet) std::printf("\nLoading level %d with %d lifes...\n Saving ...\n", currentLevel, currentLives);

@@ -14,6 +14,7 @@
 #include "world/rules.h"
 
 #include <cstdio>
+#include <string>
 
 bool playerUnderWater = false;
 bool backToMenu = false;
@@ -32,10 +33,25 @@ void world_showMessage(const wchar_t* text, irr::core::vector3df position) {
 // last one the closing screen and the menu (no progress is recorded for a
 // level that is not there).
 static void completeLevel() {
-    if (data_levelExists(currentLevel + 1))
-        ++currentLevel;
-    else
+    if (!data_levelExists(currentLevel + 1)) {
         gameCompleted = true;
+        return;
+    }
+    // Told over the next level's first seconds; the last one has its closing screen.
+    bool french = worldLanguage != 0;
+    std::string time = world_formatLevelTime(world_levelTime());
+    world_tellHeadline(
+        (french ? "Niveau " : "Level ") + std::to_string(currentLevel) + (french ? " fini" : " complete"),
+        (french ? "Temps " : "Time ") + time);
+    ++currentLevel;
+}
+
+// Why the level starts again, told over its new start (F3 needs no word).
+static void tellRestart(RestartCause cause) {
+    bool french = worldLanguage != 0;
+    const char* again = french ? "Le niveau recommence" : "The level starts again";
+    if (cause == RESTART_FELL) world_tellHeadline(french ? "Chute !" : "Fell", again);
+    if (cause == RESTART_OUT_OF_LIVES) world_tellHeadline(french ? "Plus de vies" : "Out of lives", again);
 }
 
 // Ends the game on a consequence it does not know, saying where the level
@@ -64,6 +80,7 @@ static bool showTouch(int consequenceType, int artifactIndex) {
     LevelCounters counters = levelCounters();
     TouchOutcome outcome = rules_touch(consequenceType, counters);
     if (!outcome.knownType) stopOnUnknownConsequence(consequenceType, artifactIndex);
+    if (counters.lives < currentLives) world_tellLivesLost(currentLives);
     keepCounters(counters);
     if (outcome.completesLevel) {
         completeLevel();
@@ -102,6 +119,7 @@ static bool pausedStep() {
 }
 
 bool world_play() {
+    world_followNews();
     if (world_followPause()) return pausedStep();
 
     player_update();
@@ -129,12 +147,14 @@ bool world_play() {
     LevelCounters counters = levelCounters();
     StepEndInput input{player_getPosition().Y, keysDown[irr::KEY_F3], keysDown[irr::KEY_KEY_U],
                        keysDown[irr::KEY_ESCAPE] || keysDown[irr::KEY_F2]};
+    RestartCause cause = rules_restartCause(input, counters.lives);
     StepEnd end = rules_stepEnd(input, counters);
     keepCounters(counters);
     switch (end) {
         case STEP_GOES_ON:
             return true;
         case STEP_RESTARTS:
+            tellRestart(cause);
             // The reloaded level must not see F3 still held and restart again.
             while (input.restartHeld && keysDown[irr::KEY_F3]) {
                 system_pumpEventsWhileWaiting();

@@ -5,7 +5,8 @@
 // faces -Z) is reached by holding R. Covered: the intro of level 1, the
 // touch consequences with their HUD changes and sounds, completing a level
 // and the last level, the restarts, Escape, U, water, the night lights,
-// an unknown consequence, walls and the first-person view, and the pause.
+// an unknown consequence, walls and the first-person view, the pause, and
+// what the game says when a life goes, a level restarts or is completed.
 #include "game_harness.h"
 #include "game_steps.h"
 
@@ -760,6 +761,93 @@ TEST(Pause, LosingTheFocusPausesAndEscapeStillLeavesForTheMenu) {
     EXPECT_GT(differentPixels(menu, game.captureWindow()), 500) << "the menu's scene turns: the clock runs again";
     EXPECT_TRUE(quitsWithStatusZero(game));
 }
+
+// ------------------------------------------------------------ what the game says
+
+// How much redder than the rest the window's left and right edges are.
+int edgeRedness(const Image& shot) {
+    Rect left{0, 100, 40, windowHeight - 200}, right{windowWidth - 40, 100, 40, windowHeight - 200};
+    Rect middle{300, 100, 200, windowHeight - 200};
+    Pixel l = shot.meanColour(left), r = shot.meanColour(right), m = shot.meanColour(middle);
+    auto redness = [](Pixel p) { return p.r - (p.g + p.b) / 2; };
+    return (redness(l) + redness(r)) / 2 - redness(m);
+}
+
+TEST(News, ALifeLostFlashesTheWindowsEdgesRed) {
+    GameHarness game;
+    prepare(game, 5);
+    LevelSpec level;
+    level.content = artifact("thornbush.3ds", 0, ground, -250, 2, 0);
+    writeLevels(game, aroundLevelTwo(level));
+    ASSERT_TRUE(startLevel(game, 2));
+    ASSERT_TRUE(waitForLevelLoaded(game));
+    letTheFaderEnd();
+    int before = edgeRedness(game.screenshot("before"));
+
+    // Shots as fast as they come while walking into the bush: one of them
+    // falls within the flash.
+    int reddest = before;
+    Image flash;
+    Image honey = Image::load(game.path("honey_rendered.bmp"));
+    EXPECT_TRUE(walkForwardUntil(game, [&] {
+        Image shot = game.captureWindow();
+        int redness = edgeRedness(shot);
+        if (redness > reddest) reddest = redness, flash = shot;
+        return iconsInRow(shot, honey, 0) == 4;
+    }));
+    for (int i = 0; i < 5; ++i) {
+        Image shot = game.captureWindow();
+        if (edgeRedness(shot) > reddest) reddest = edgeRedness(shot), flash = shot;
+    }
+    if (!flash.empty()) flash.savePng(game.artifactDir() + "/flash.png");
+    EXPECT_GT(reddest, before + 25) << "the edges glow red as the life goes";
+    GameHarness::sleepMs(800);
+    EXPECT_LT(edgeRedness(game.screenshot("after")), before + 10) << "and only for a moment";
+    EXPECT_TRUE(quitsWithStatusZero(game));
+}
+
+// The amber headline on its band across the upper part of the window.
+const Rect headlineBand{0, windowHeight / 4 - 60, windowWidth, 120};
+bool headlineShown(const Image& shot) { return shot.countPixelsNear(pauseInk, 40, headlineBand) > 300; }
+
+struct NewsCase {
+    const char* name;
+    std::string artifactAhead;
+    int lives;
+    std::string nextStart;  // the loading line of the start that tells it
+};
+
+class NextStart : public ::testing::TestWithParam<NewsCase> {};
+
+TEST_P(NextStart, SaysWhyTheLevelStartedAgainOrWhichWasCompleted) {
+    const NewsCase& c = GetParam();
+    GameHarness game;
+    prepare(game, c.lives);
+    LevelSpec level;
+    level.content = c.artifactAhead;
+    writeLevels(game, aroundLevelTwo(level));
+    ASSERT_TRUE(startLevel(game, 2));
+    ASSERT_TRUE(waitForLevelLoaded(game));
+    letTheFaderEnd();
+    EXPECT_FALSE(headlineShown(game.captureWindow()));
+
+    game.keyDown("r");
+    bool ended = game.waitForStandardOutput(c.nextStart, c.nextStart == loadingLine(2, c.lives) ? 2 : 1, 8.0);
+    game.keyUp("r");
+    ASSERT_TRUE(ended);
+    ASSERT_TRUE(waitForLevelLoaded(game, 2));
+    GameHarness::sleepMs(500);
+    EXPECT_TRUE(headlineShown(game.screenshot("told"))) << "over the new start, through its fade from white";
+    GameHarness::sleepMs(3500);
+    EXPECT_FALSE(headlineShown(game.screenshot("later"))) << "for a few seconds";
+    EXPECT_TRUE(quitsWithStatusZero(game));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    News, NextStart,
+    ::testing::Values(NewsCase{"OutOfLives", artifact("spiketrap.3ds", 0, ground, -250, 3, 0), 2, loadingLine(2, 2)},
+                      NewsCase{"Completed", artifact("exitdoor.3ds", 0, ground, -300, 5, 0), 5, loadingLine(3, 5)}),
+    [](const ::testing::TestParamInfo<NewsCase>& param) { return std::string(param.param.name); });
 
 // ------------------------------------------------------------ moving and looking
 

@@ -266,6 +266,7 @@ struct EndCase {
     bool goesOn;
     int stateAfter;  // what the teardown hands back
     int livesAfter;
+    const char* headline;  // what the game says over the next start
 };
 
 class EndTest : public WorldTest, public testing::WithParamInterface<EndCase> {};
@@ -280,9 +281,11 @@ TEST_P(EndTest, EndsTheLevelWithTheRightNextState) {
     if (c.playerY != 0) playerNodes[0]->setPosition(irr::core::vector3df(0, c.playerY, 0));
     if (c.key != irr::KEY_KEY_CODES_COUNT) keysDown[c.key] = true;
 
+    world_tellHeadline("", "");
     EXPECT_EQ(c.goesOn, step());
     EXPECT_EQ(c.livesAfter, currentLives);
     EXPECT_EQ(2, currentLevel);
+    EXPECT_EQ(c.headline, newsHeadline);
     if (c.goesOn) return;
     EXPECT_EQ(c.stateAfter == GAMESTATE_PLAY ? 0 : 1, magicKeysCollected) << "a restart forgets the keys";
     EXPECT_EQ(c.stateAfter, world_clear());
@@ -292,11 +295,11 @@ TEST_P(EndTest, EndsTheLevelWithTheRightNextState) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, EndTest,
-    testing::Values(EndCase{"NothingHeld", irr::KEY_KEY_CODES_COUNT, 0, 4, true, 0, 4},
-                    EndCase{"FellOut", irr::KEY_KEY_CODES_COUNT, -600, 2, false, GAMESTATE_PLAY, 4},
-                    EndCase{"NoLivesLeft", irr::KEY_KEY_CODES_COUNT, 0, 0, false, GAMESTATE_PLAY, 4},
-                    EndCase{"Escape", irr::KEY_ESCAPE, 0, 2, false, GAMESTATE_MENU, 2},
-                    EndCase{"F2", irr::KEY_F2, 0, 2, false, GAMESTATE_MENU, 2}),
+    testing::Values(EndCase{"NothingHeld", irr::KEY_KEY_CODES_COUNT, 0, 4, true, 0, 4, ""},
+                    EndCase{"FellOut", irr::KEY_KEY_CODES_COUNT, -600, 2, false, GAMESTATE_PLAY, 4, "Fell"},
+                    EndCase{"NoLivesLeft", irr::KEY_KEY_CODES_COUNT, 0, 0, false, GAMESTATE_PLAY, 4, "Out of lives"},
+                    EndCase{"Escape", irr::KEY_ESCAPE, 0, 2, false, GAMESTATE_MENU, 2, ""},
+                    EndCase{"F2", irr::KEY_F2, 0, 2, false, GAMESTATE_MENU, 2, ""}),
     [](const testing::TestParamInfo<EndCase>& param) { return std::string(param.param.name); });
 
 TEST_F(WorldTest, WaterSoundsOnEachCrossingOfTheSurfaceOnlyInALevelWithWater) {
@@ -361,6 +364,76 @@ TEST_F(WorldTest, APausedLevelStandsStillUntilThePauseKeyComesAgainAndEscapeStil
     EXPECT_FALSE(gamePaused);
     EXPECT_FALSE(timer->isStopped()) << "the menu finds the clock running";
     timer->stop();
+}
+
+// What the game says: each life lost, why the level starts again (told over
+// the new start for three seconds), and which level was completed in what
+// time, in the player's language.
+TEST_F(WorldTest, TheGameTellsALifeLostWhyTheLevelStartsAgainAndTheTimeALevelTook) {
+    auto putPlayerAt = [](irr::core::vector3df at) {
+        playerNodes[0]->setPosition(at);
+        playerNodes[0]->updateAbsolutePosition();
+    };
+    const std::string levels = level(2, atStart("thornbush.3ds", 2) + farAway("exitdoor.3ds", 5)) + level(3, "");
+    struct Case {
+        const char* what;
+        int language;
+        int lives;
+        irr::core::vector3df goTo;  // after 50 steps
+        const char* headline;
+        const char* line;
+    } cases[] = {
+        {"out of lives", 0, 1, {0, 0, 0}, "Out of lives", "The level starts again"},
+        {"completed", 0, 3, {0, 100, -1500}, "Level 2 complete", "Time 0:01.0"},
+        {"out of lives, in French", 1, 1, {0, 0, 0}, "Plus de vies", "Le niveau recommence"},
+        {"completed, in French", 1, 3, {0, 100, -1500}, "Niveau 2 fini", "Temps 0:01.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        worldLanguage = c.language;
+        world_tellHeadline("", "");
+        load(levels, 2, c.lives + 1);
+        EXPECT_TRUE(step()) << "the thorn bush at the start";
+        EXPECT_EQ(static_cast<int>(now), lifeLostTime);
+        EXPECT_EQ(c.lives + 1, livesBeforeLoss);
+        EXPECT_TRUE(newsHeadline.empty());
+        // The thorn bush is left behind; the level's clock runs from the first step.
+        putPlayerAt({0, 100, -700});
+        bool goesOn = true;
+        for (int i = 0; i < 49 && goesOn; ++i) goesOn = step();
+        if (c.goTo != irr::core::vector3df(0, 0, 0)) putPlayerAt(c.goTo);
+        if (c.lives == 1) currentLives = 0;
+        EXPECT_FALSE(goesOn && step());
+        EXPECT_EQ(c.headline, newsHeadline);
+        EXPECT_EQ(c.line, newsLine);
+        world_clear();
+        loaded = false;
+
+        // Told for three seconds from the next start's first step.
+        load(levels, currentLevel, 3);
+        putPlayerAt({0, 100, -700});
+        EXPECT_TRUE(step());
+        for (int i = 0; i < 149; ++i) step();
+        EXPECT_EQ(c.headline, newsHeadline) << "2.98 s later";
+        step();
+        EXPECT_EQ("", newsHeadline) << "3 s later";
+        world_clear();
+        loaded = false;
+    }
+
+    // A fall, told in French.
+    worldLanguage = 1;
+    load(level(2, oneKeyFarAway), 2, 3);
+    putPlayerAt({0, -600, 0});
+    EXPECT_FALSE(step());
+    EXPECT_EQ("Chute !", newsHeadline);
+    worldLanguage = 0;
+}
+
+TEST(LevelTime, ShowsMinutesSecondsAndTenths) {
+    const std::pair<int, const char*> cases[] = {
+        {0, "0:00.0"}, {99, "0:00.0"}, {65300, "1:05.3"}, {599999, "9:59.9"}, {3600000, "60:00.0"}};
+    for (const auto& [ms, text] : cases) EXPECT_EQ(text, world_formatLevelTime(ms)) << ms;
 }
 
 TEST_F(WorldTest, CompletingTheLastLevelLeadsToTheMenuWithoutRecordingALevelThatIsNotThere) {
