@@ -73,6 +73,13 @@ extern irr::scene::IAnimatedMesh* worldMesh;          // the level's world mesh,
 extern irr::scene::ISceneNode* worldNode;             // octree node of worldMesh's frame 0; carries worldSelector
 extern irr::scene::ITriangleSelector* worldSelector;  // collision selector of worldNode, used by every ray test
 
+// The body shadow under the player, for one level (gone with the scene).
+extern irr::scene::IMeshSceneNode* bodyShadowNode;  // the shadow's node, null between levels
+// Makes the shadow once the player and worldSelector are there.
+void world_createBodyShadow();
+// Lays the shadow on the floors right below the player; each play step.
+void world_placeBodyShadow();
+
 // Loads the file into worldMesh and returns its lit octree node; the caller
 // keeps it as worldNode.
 irr::scene::ISceneNode* world_loadWorldMesh(const char* fileName);

@@ -137,6 +137,7 @@ void world_loadLevel() {
     player_createNode(irr::core::vector3df(0, static_cast<float>(description.playerInitialY), 0), lights,
                       settings_isOn(SETTING_SHADOWS), irr::core::vector3df(0.5f, 0.5f, 0.5f), 400.0, 5.0);
     jumpSound = SOUND_JUMP;
+    world_createBodyShadow();
 
     rotationSpeedY = settings_get(SETTING_ROTATION_SPEED_Y);
     rotationSpeedX = settings_get(SETTING_ROTATION_SPEED_X);
@@ -211,6 +212,7 @@ int world_clear() {
     artifact_clearList();
     player_clear();
     sceneManager->clear();
+    bodyShadowNode = nullptr;
     sceneManager->getMeshCache()->removeMesh(worldMesh);
     // The driver keeps every mesh buffer it made hardware buffers for (the
     // water's copy of its grid) until it has gone unused for thousands of

@@ -123,6 +123,7 @@ bool world_play() {
     if (world_followPause()) return pausedStep();
 
     player_update();
+    world_placeBodyShadow();
 
     if (waterSize > 0.0001 && rules_crossesWaterSurface(playerUnderWater, player_getPosition().Y)) {
         sound_play(SOUND_WATER);

@@ -3,6 +3,8 @@
 // the test moves: what each touch does, what ends a level and with which
 // next state, the water crossing, and the lives clamp at the next load.
 #include "fixtures.h"
+#include "mesh3ds.h"
+#include "meshbuild.h"
 
 #include "artifacts/artifacts.h"
 #include "effects/stuff.h"
@@ -428,6 +430,61 @@ TEST_F(WorldTest, TheGameTellsALifeLostWhyTheLevelStartsAgainAndTheTimeALevelToo
     EXPECT_FALSE(step());
     EXPECT_EQ("Chute !", newsHeadline);
     worldLanguage = 0;
+}
+
+// The body shadow lies on the floor right below the player, whatever the
+// height of the jump; past a floor's edge it thins out, and a floor under
+// the water's surface takes none.
+TEST_F(WorldTest, TheBodyShadowLiesOnTheFloorBelowThePlayerButNotPastItsEdgeOrUnderWater) {
+    // A floor with its top at 100 (x -200 to 200), and a sunken one under
+    // the water's height (x 300 to 700, top at -100).
+    contentgen::meshkit::MeshBuilder builder;
+    contentgen::meshkit::Skin skin;
+    skin.top = skin.bottom = skin.side = skin.sideShade =
+        contentgen::meshkit::Paint::planar(builder.material("grass", "lvl_grass.bmp"), 200);
+    builder.box({-200, 80, -200}, {200, 100, 200}, skin);
+    builder.box({300, -120, -200}, {700, -100, 200}, skin);
+    contentgen::meshkit::write3ds(builder.toScene("world"), "shelves.3ds");
+
+    struct Case {
+        const char* what;
+        int water;
+        irr::core::vector3df feet;
+        bool shown;
+        float floor;         // the floor's height under the middle
+        bool farSideShaded;  // the point three quarters of the footprint's radius to +X
+    } cases[] = {
+        {"standing on the floor", 0, {0, 100, 0}, true, 100, true},
+        {"high in a jump", 0, {0, 600, 0}, true, 100, true},
+        {"half past the edge", 0, {190, 100, 0}, true, 100, false},
+        {"over no floor", 0, {250, 100, 0}, false, 0, false},
+        {"on a sunken floor", 0, {500, -100, 0}, true, -100, true},
+        {"on a sunken floor under water", 1000, {500, -100, 0}, false, 0, false},
+        {"on the floor above the water", 1000, {0, 100, 0}, true, 100, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        load(
+            "<level2 meshFile=\"shelves.3ds\" skybox=\"sunny\" textBook=\"Hello\" playerInitialY=\"120\" waterSize=\"" +
+            std::to_string(c.water) + "\"></level2>\n");
+        ASSERT_NE(nullptr, bodyShadowNode);
+        playerNodes[0]->setPosition(c.feet);
+        world_placeBodyShadow();
+        EXPECT_EQ(c.shown, bodyShadowNode->isVisible());
+        if (c.shown) {
+            const auto* grid =
+                static_cast<const irr::video::S3DVertex*>(bodyShadowNode->getMesh()->getMeshBuffer(0)->getVertices());
+            // A 9 x 9 grid over the footprint, row by row from -Z.
+            const irr::video::S3DVertex &middle = grid[40], &corner = grid[0], &farSide = grid[43];
+            EXPECT_NEAR(c.floor, middle.Pos.Y, 2.0f) << "just above the floor";
+            EXPECT_NEAR(c.feet.X, middle.Pos.X, 0.01f);
+            EXPECT_GT(middle.Color.getAlpha(), 100u);
+            EXPECT_EQ(0u, corner.Color.getAlpha()) << "round, soft to nothing at the rim";
+            EXPECT_EQ(c.farSideShaded, farSide.Color.getAlpha() > 0) << farSide.Pos.X;
+        }
+        world_clear();
+        loaded = false;
+    }
 }
 
 TEST(LevelTime, ShowsMinutesSecondsAndTenths) {
