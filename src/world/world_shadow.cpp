@@ -93,22 +93,42 @@ static bool floorBelow(float x, float z, float top, int count, float& height) {
     return found;
 }
 
+// Fetches the world's triangles in the box that reach over its X-Z area
+// (the octree hands back whole cells); returns how many.
+static int fetchTriangles(const irr::core::aabbox3df& box) {
+    irr::s32 count = 0;
+    worldSelector->getTriangles(trianglesBelow.data(), static_cast<irr::s32>(trianglesBelow.size()), count, box,
+                                nullptr);
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        const irr::core::triangle3df& t = trianglesBelow[static_cast<size_t>(i)];
+        irr::core::aabbox3df reach(t.pointA);
+        reach.addInternalPoint(t.pointB);
+        reach.addInternalPoint(t.pointC);
+        if (reach.intersectsWithBox(box)) trianglesBelow[static_cast<size_t>(kept++)] = t;
+    }
+    return kept;
+}
+
 void world_placeBodyShadow() {
     if (!bodyShadowNode) return;
     irr::core::vector3df feet = player_getPosition();
     float radius = footprintRadius();
     // Just above the feet: a floor the body stands on, not a roof above it.
     float top = feet.Y + 20.0f;
-    irr::core::aabbox3df below(feet.X - radius, top - lookDown, feet.Z - radius, feet.X + radius, top, feet.Z + radius);
-    irr::s32 count = 0;
-    worldSelector->getTriangles(trianglesBelow.data(), static_cast<irr::s32>(trianglesBelow.size()), count, below,
-                                nullptr);
+    // First the floor right below the middle, through a thin column (cheap
+    // however high the jump), then the footprint around that floor's height.
+    int count =
+        fetchTriangles(irr::core::aabbox3df(feet.X - 1, top - lookDown, feet.Z - 1, feet.X + 1, top, feet.Z + 1));
     float middle = 0;
     bool onFloor = floorBelow(feet.X, feet.Z, top, count, middle);
     // The water's surface (y = 0) covers whatever floor lies below it.
     if (waterSize > 0.0001 && middle < 0) onFloor = false;
     bodyShadowNode->setVisible(onFloor);
     if (!onFloor) return;
+    top = std::min(top, middle + floorStep + 1);
+    count = fetchTriangles(irr::core::aabbox3df(feet.X - radius, middle - floorStep - 1, feet.Z - radius,
+                                                feet.X + radius, top, feet.Z + radius));
 
     irr::video::S3DVertex* vertices = shadowBuffer->Vertices.pointer();
     for (int row = 0; row < gridSide; ++row)
