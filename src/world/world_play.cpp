@@ -74,6 +74,15 @@ static void keepCounters(const LevelCounters& counters) {
     magicKeysCollected = counters.keysCollected;
 }
 
+// The headline over the missing-keys message: how many keys are still to
+// find, or (with more keys than the exits ask for) that the door stays shut.
+static std::string missingKeysHeadline(int missing, bool french) {
+    if (missing <= 0) return french ? "La porte reste fermee" : "The door stays shut";
+    std::string count = std::to_string(missing);
+    if (french) return "Il manque " + count + (missing == 1 ? " clef" : " clefs");
+    return count + (missing == 1 ? " key still to find" : " keys still to find");
+}
+
 // Shows what a touch of the artifact at that place in the list did; false
 // when it completed the level.
 static bool showTouch(int consequenceType, int artifactIndex) {
@@ -92,10 +101,13 @@ static bool showTouch(int consequenceType, int artifactIndex) {
     // front of its lines.
     if (outcome.showsBalloon)
         stuff_createNewBalloon(player_getPosition() + irr::core::vector3df(0, player_getHeight() + balloonSize / 2, 0));
-    if (outcome.showsKeysMessage)
-        world_showMessage(
-            worldLanguage == 1 ? L"Vous n'avez pas assez de clefs magiques" : L"You don't have enough magic keys",
-            player_getPosition());
+    if (outcome.showsKeysMessage) {
+        bool french = worldLanguage == 1;
+        const char* message = french ? "Vous n'avez pas assez de clefs magiques" : "You don't have enough magic keys";
+        irr::core::stringw text = message;
+        world_showMessage(text.c_str(), player_getPosition());
+        world_tellHeadline(missingKeysHeadline(counters.keysInLevel - counters.keysCollected, french), message);
+    }
     return true;
 }
 

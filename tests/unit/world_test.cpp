@@ -137,6 +137,39 @@ INSTANTIATE_TEST_SUITE_P(
                     TouchCase{"BookShowsItsBalloon", {{"booksign.3ds", 6}}, "", 3, 0, true, 3, 0, 2}),
     [](const testing::TestParamInfo<TouchCase>& param) { return std::string(param.param.name); });
 
+// Besides the red words at the player, the missing keys are told on the
+// band at the top, where they can be read.
+TEST_F(WorldTest, AnExitWithoutEveryKeySaysHowManyAreStillToFind) {
+    const struct {
+        int language;
+        int keysInLevel;
+        int keysCollected;
+        const char* headline;
+        const char* line;
+    } cases[] = {
+        {0, 1, 0, "1 key still to find", "You don't have enough magic keys"},
+        {0, 3, 1, "2 keys still to find", "You don't have enough magic keys"},
+        {0, 1, 2, "The door stays shut", "You don't have enough magic keys"},
+        {1, 3, 1, "Il manque 2 clefs", "Vous n'avez pas assez de clefs magiques"},
+        {2, 3, 1, "2 keys still to find", "You don't have enough magic keys"},  // French is language 1 only
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.headline);
+        worldLanguage = c.language;
+        world_tellHeadline("", "");
+        std::string keys;
+        for (int i = 0; i < c.keysInLevel; ++i) keys += farAway("magickey.3ds", 4);
+        load(level(2, atStart("exitdoor.3ds", 5) + keys));
+        magicKeysCollected = c.keysCollected;
+        EXPECT_TRUE(step());
+        EXPECT_EQ(c.headline, newsHeadline);
+        EXPECT_EQ(c.line, newsLine);
+        world_clear();
+        loaded = false;
+    }
+    worldLanguage = 0;
+}
+
 TEST_F(WorldTest, TheBooksBalloonStandsOnThePlayersHead) {
     load(level(2, atStart("booksign.3ds", 6)));
     EXPECT_TRUE(step());
