@@ -1,6 +1,7 @@
 // The in-game overlay, drawn over each play frame: the under-water tint,
 // one honey per life, one key per key still to find, and the frame rate;
-// then, over all of it, what the game has to say (the pause).
+// and what the game has to say: a red edge under the icons when a life goes,
+// the lost honey dropping out of the row, the headline band, the pause.
 #include "world/world.h"
 
 #include "player/player.h"
@@ -70,34 +71,40 @@ static void drawPause() {
              french ? L"P : reprendre   Echap : menu" : L"P: resume   Escape: menu");
 }
 
-// How long the red edge and the honey popping from the HUD last.
+// How long the red edge and the lost honey dropping out of the HUD last.
 static const int lifeLostFlashMs = 450;
-static const int honeyPopMs = 600;
+static const int honeyDropMs = 600;
 
-// A life lost: the window's edges glow red, fading, and each honey lost
-// swells and rises out of its place in the row.
-static void drawLivesLost() {
-    if (lifeLostTime < 0) return;
-    int since = static_cast<int>(timer->getTime()) - lifeLostTime;
-    if (since < 0 || since >= honeyPopMs) return;
-    if (since < lifeLostFlashMs) {
-        auto alpha = static_cast<irr::u32>(150 * (lifeLostFlashMs - since) / lifeLostFlashMs);
-        irr::video::SColor red(alpha, 230, 20, 20), clear(0, 230, 20, 20);
-        int edge = std::max(24, screenHeight / 8);
-        using Box = irr::core::rect<irr::s32>;
-        driver->draw2DRectangle(Box(0, 0, screenWidth, edge), red, red, clear, clear);
-        driver->draw2DRectangle(Box(0, screenHeight - edge, screenWidth, screenHeight), clear, clear, red, red);
-        driver->draw2DRectangle(Box(0, 0, edge, screenHeight), red, clear, red, clear);
-        driver->draw2DRectangle(Box(screenWidth - edge, 0, screenWidth, screenHeight), clear, red, clear, red);
-    }
+static int sinceLifeLost() { return lifeLostTime < 0 ? -1 : static_cast<int>(timer->getTime()) - lifeLostTime; }
+
+// A life lost: the window's edges glow red, fading. Drawn under the HUD's
+// icons, which stay as plain as ever.
+static void drawLifeLostFlash() {
+    int since = sinceLifeLost();
+    if (since < 0 || since >= lifeLostFlashMs) return;
+    auto alpha = static_cast<irr::u32>(150 * (lifeLostFlashMs - since) / lifeLostFlashMs);
+    irr::video::SColor red(alpha, 230, 20, 20), clear(0, 230, 20, 20);
+    int edge = std::max(24, screenHeight / 8);
+    using Box = irr::core::rect<irr::s32>;
+    driver->draw2DRectangle(Box(0, 0, screenWidth, edge), red, red, clear, clear);
+    driver->draw2DRectangle(Box(0, screenHeight - edge, screenWidth, screenHeight), clear, clear, red, red);
+    driver->draw2DRectangle(Box(0, 0, edge, screenHeight), red, clear, red, clear);
+    driver->draw2DRectangle(Box(screenWidth - edge, 0, screenWidth, screenHeight), clear, red, clear, red);
+}
+
+// Each honey lost drops out of its place in the row, shrinking away; it
+// stays within its own column, clear of the honey still there.
+static void drawHoneyDropping() {
+    int since = sinceLifeLost();
+    if (since < 0 || since >= honeyDropMs) return;
     irr::core::dimension2d<irr::u32> size = textureHoney->getOriginalSize();
     int width = static_cast<int>(size.Width), height = static_cast<int>(size.Height);
-    float grown = 1.0f + 0.8f * static_cast<float>(since) / static_cast<float>(honeyPopMs);
-    int rise = 40 * since / honeyPopMs;
-    int halfW = static_cast<int>(static_cast<float>(width) * grown / 2);
-    int halfH = static_cast<int>(static_cast<float>(height) * grown / 2);
+    float left = 1.0f - 0.7f * static_cast<float>(since) / static_cast<float>(honeyDropMs);
+    int drop = height * since / honeyDropMs;
+    int halfW = static_cast<int>(static_cast<float>(width) * left / 2);
+    int halfH = static_cast<int>(static_cast<float>(height) * left / 2);
     for (int i = std::max(currentLives, 0); i < livesBeforeLoss && width * i < screenWidth; ++i) {
-        int centreX = width * i + width / 2, centreY = height / 2 + rise;
+        int centreX = width * i + width / 2, centreY = height / 2 + drop;
         driver->draw2DImage(
             textureHoney, irr::core::rect<irr::s32>(centreX - halfW, centreY - halfH, centreX + halfW, centreY + halfH),
             irr::core::rect<irr::s32>(0, 0, width, height), nullptr, nullptr, true);
@@ -115,6 +122,7 @@ void world_drawHud() {
     if (waterSize > 0.0001 && cameraNode->getPosition().Y < 0)
         driver->draw2DRectangle(irr::video::SColor(100, 0, 0, 255),
                                 irr::core::rect<irr::s32>(0, 0, screenWidth, screenHeight));
+    drawLifeLostFlash();
 
     drawIconRow(textureHoney, currentLives, 0);
     drawIconRow(textureMagicKey, magicKeysInLevel - magicKeysCollected,
@@ -127,7 +135,7 @@ void world_drawHud() {
                       irr::video::SColor(255, 255, 255, 255));
     }
 
-    drawLivesLost();
+    drawHoneyDropping();
     drawHeadline();
     if (gamePaused) drawPause();
 }

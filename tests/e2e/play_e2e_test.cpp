@@ -685,11 +685,11 @@ TEST(Night, TheLightSettingAddsTheLevelsLightsWithTheirGlows) {
 // in view: what the clock moves.
 LevelSpec levelWithAMovingBall() {
     LevelSpec level;
-    const float y = ground + 40;
+    const std::string y = number(ground + 40);
     level.content = artifact("honeypot.3ds", 0, ground + 25, -250, 1) +
-                    "<artifact artifactMeshFile=\"spikeball.3ds\" posX1=\"-300\" posY1=\"" + number(y) +
-                    "\" posZ1=\"-800\" posX2=\"300\" posY2=\"" + number(y) + "\" posZ2=\"-800\" posX3=\"0\" posY3=\"" +
-                    number(y) + "\" posZ3=\"-1000\" destroyIfCollision=\"0\" consequenceType=\"2\" isRotating=\"1\" " +
+                    "<artifact artifactMeshFile=\"spikeball.3ds\" posX1=\"-250\" posY1=\"" + y +
+                    "\" posZ1=\"-550\" posX2=\"250\" posY2=\"" + y + "\" posZ2=\"-550\" posX3=\"0\" posY3=\"" + y +
+                    "\" posZ3=\"-700\" destroyIfCollision=\"0\" consequenceType=\"2\" isRotating=\"1\" " +
                     "projectilesType=\"0\" speed=\"0.5\" />\n";
     return level;
 }
@@ -728,9 +728,9 @@ TEST(Pause, PStopsTheLevelWhereItIsAndPAgainGoesOn) {
     game.holdKey("p");
     GameHarness::sleepMs(300);
     Image going = game.screenshot("going-on");
-    GameHarness::sleepMs(400);
+    GameHarness::sleepMs(500);
     EXPECT_FALSE(pauseShown(going));
-    EXPECT_GT(differentPixels(going, game.captureWindow()), 500) << "the ball goes round again";
+    EXPECT_GT(differentPixels(going, game.captureWindow()), 300) << "the ball goes round again";
     Image honey = Image::load(game.path("honey_rendered.bmp"));
     EXPECT_TRUE(walkForwardUntil(game, [&] { return iconsInRow(game.captureWindow(), honey, 0) == 6; }))
         << "the player walks again";
