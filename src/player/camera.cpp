@@ -7,6 +7,7 @@
 #include "shell/input.h"
 #include "world/world.h"
 
+#include <algorithm>
 #include <cmath>
 
 using irr::core::vector3df;
@@ -19,9 +20,9 @@ static double cameraMaxDistance = 600.0;
 static double cameraZoomFactor = 10.0;
 static bool cameraCollision = false;
 static bool cameraFirstPerson = false;
+static double pulledInShare = 0.0;
 
 static const double minDistance = 15.0;
-static const float headHeight = 45.0f;
 static const float firstPersonFov = 1.884955644607544f;
 static const float thirdPersonFov = 1.5707963705062866f;
 
@@ -66,7 +67,21 @@ static void pullIn(vector3df playerPosition, vector3df head, vector3df direction
         float distance = static_cast<float>(cameraDistance - pulled);
         place(playerPosition - direction * distance + vector3df(0, distance, 0), playerPosition);
     }
+    pulledInShare = std::min(pulled / cameraDistance, 1.0);
 }
+
+BodyView camera_bodyViewFrom(vector3df cameraPosition, const BodyCylinder& body) {
+    float dx = cameraPosition.X - body.feet.X;
+    float dz = cameraPosition.Z - body.feet.Z;
+    float across = std::max(std::sqrt(dx * dx + dz * dz) - body.radius, 0.0f);
+    float height = cameraPosition.Y - body.feet.Y;
+    float along = height < body.bottom ? body.bottom - height : height > body.top ? height - body.top : 0.0f;
+    float squared = across * across + along * along;
+    if (squared < cameraHideDistance * cameraHideDistance) return BODY_HIDDEN;
+    return squared < cameraSeeThroughDistance * cameraSeeThroughDistance ? BODY_SEE_THROUGH : BODY_SHOWN;
+}
+
+double camera_pulledInShare() { return pulledInShare; }
 
 void camera_update(vector3df playerPosition, vector3df viewAngles) {
     if (keysDown[irr::KEY_KEY_T] || keysDown[irr::KEY_HOME]) cameraFirstPerson = true;
@@ -74,8 +89,9 @@ void camera_update(vector3df playerPosition, vector3df viewAngles) {
     // The eyes sit in the character's chest, and looking up puts the camera
     // inside its head: seen from its own eyes, the character is not drawn.
     player_showFrames(!cameraFirstPerson);
+    pulledInShare = 0.0;
 
-    vector3df head = playerPosition + vector3df(0, headHeight, 0);
+    vector3df head = playerPosition + vector3df(0, cameraHeadHeight, 0);
     double a = (-viewAngles.Y - 90.0) * 3.14159265358979323846 / 180.0;
     vector3df direction(static_cast<float>(std::cos(a)), static_cast<float>(-std::tan(viewAngles.X)),
                         static_cast<float>(std::sin(a)));
@@ -96,4 +112,5 @@ void camera_update(vector3df playerPosition, vector3df viewAngles) {
     zoom();
     if (cameraCollision) pullIn(playerPosition, head, direction);
     cameraNode->setFOV(thirdPersonFov);
+    if (playerNodes[0]) player_setBodyView(camera_bodyViewFrom(cameraNode->getPosition(), player_getBodyCylinder()));
 }

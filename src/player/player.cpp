@@ -32,6 +32,8 @@ static vector3df hiddenScale(0.0002f, 0.0002f, 0.0002f);
 static int walkFrame = 0;
 static int shownFrame = -1;      // the frame the walk animation shows; -1 for all four, as made
 static bool framesShown = true;  // false while the camera looks out from inside the character
+static BodyView bodyView = BODY_SHOWN;
+static irr::scene::ISceneNodeAnimator* collisionResponse = nullptr;  // node 0's, owned by the node
 static int walkFrameInterval = 100;
 static irr::u32 lastFrameSwitch = 0;
 static double walkSpeed = 400.0;
@@ -122,6 +124,7 @@ void player_createNode(vector3df position, bool lighting, bool shadows, vector3d
     walkFrame = 0;
     shownFrame = -1;
     framesShown = true;
+    bodyView = BODY_SHOWN;
     lastFrameSwitch = timer->getTime();
 
     // Mouse look turns by the pointer's offset from the centre; the pointer
@@ -137,10 +140,12 @@ void player_createNode(vector3df position, bool lighting, bool shadows, vector3d
     irr::scene::ISceneNodeAnimator* collision = sceneManager->createCollisionResponseAnimator(
         worldSelector, playerNodes[0], extent / 2.0f, vector3df(0, 0, 0), vector3df(0, -extent.Y / 2.0f, 0), 0.0005f);
     playerNodes[0]->addAnimator(collision);
+    collisionResponse = collision;
     collision->drop();
 }
 
 void player_clear() {
+    collisionResponse = nullptr;
     for (int i = 0; i < 4; ++i) {
         if (playerNodes[i]) {
             playerNodes[i]->remove();
@@ -288,7 +293,8 @@ static void jump() {
 // away; every frame shrunk while the player is not to be seen.
 static void sizeFrames() {
     for (int i = 0; i < 4; ++i)
-        playerNodes[i]->setScale(framesShown && (shownFrame < 0 || shownFrame == i) ? playerScale : hiddenScale);
+        playerNodes[i]->setScale(
+            framesShown && bodyView != BODY_HIDDEN && (shownFrame < 0 || shownFrame == i) ? playerScale : hiddenScale);
 }
 
 // Shows the next walk frame at most every walkFrameInterval ms; standing
@@ -310,6 +316,27 @@ static void stepWalkFrame(bool isMoving) {
 void player_showFrames(bool shown) {
     framesShown = shown;
     if (playerNodes[0]) sizeFrames();
+}
+
+void player_settle() {
+    if (collisionResponse) collisionResponse->animateNode(playerNodes[0], timer->getTime());
+}
+
+BodyCylinder player_getBodyCylinder() {
+    const irr::core::aabbox3df& box = playerNodes[0]->getMesh()->getBoundingBox();
+    float reach = std::max(
+        {std::fabs(box.MinEdge.X), std::fabs(box.MaxEdge.X), std::fabs(box.MinEdge.Z), std::fabs(box.MaxEdge.Z)});
+    return {playerNodes[0]->getPosition(), reach * std::max(playerScale.X, playerScale.Z),
+            box.MinEdge.Y * playerScale.Y, box.MaxEdge.Y * playerScale.Y};
+}
+
+void player_setBodyView(BodyView view) {
+    if (!playerNodes[0] || view == bodyView) return;
+    bodyView = view;
+    irr::video::E_MATERIAL_TYPE type =
+        view == BODY_SEE_THROUGH ? irr::video::EMT_TRANSPARENT_ADD_COLOR : irr::video::EMT_SOLID;
+    for (irr::scene::IAnimatedMeshSceneNode* node : playerNodes) node->setMaterialType(type);
+    sizeFrames();
 }
 
 void player_update() {

@@ -34,6 +34,26 @@ float player_getHeight();
 // with the level, the walk cycle) goes on. A new player is shown.
 void player_showFrames(bool shown);
 
+// The step moves node 0 where it wants to go, and the collision response
+// puts it back out of walls and slopes when the scene is drawn: climbing a
+// ramp, the feet sink into it until then. This runs that response now, so
+// that the camera and the body shadow see the player where it will be
+// drawn; the drawing's own run of it then finds nothing left to do.
+void player_settle();
+
+// How the character is drawn for the camera: whole, see-through (its
+// colours added to what lies behind) or not at all, so that a camera pulled
+// in close never fills the view with the inside of the character.
+enum BodyView { BODY_SHOWN, BODY_SEE_THROUGH, BODY_HIDDEN };
+// The drawn body as an upright cylinder round node 0's position.
+struct BodyCylinder {
+    irr::core::vector3df feet;  // node 0's position
+    float radius;               // the larger X/Z reach of the mesh box from its origin, scaled
+    float bottom, top;          // the mesh box's lowest and highest points, scaled, above the feet
+};
+BodyCylinder player_getBodyCylinder();
+void player_setBodyView(BodyView view);
+
 // Once per play frame: the player first, the camera after the artifacts.
 void player_update();
 
@@ -47,3 +67,15 @@ double player_mouseTurnPerPixel(float dt);  // how much one column further from 
 // left side never turns by less than about half a window's width.
 int player_cursorForTurn(double degrees, float dt);
 void camera_update(irr::core::vector3df playerPosition, irr::core::vector3df viewAngles);
+// The camera looks at the head, this high above the player's position.
+const float cameraHeadHeight = 45.0f;
+// The third-person camera draws the character see-through once it is nearer
+// than cameraSeeThroughDistance to the drawn body, and not at all nearer than
+// cameraHideDistance: so close, even a see-through body fills the view.
+const float cameraSeeThroughDistance = 40.0f;
+const float cameraHideDistance = 15.0f;
+BodyView camera_bodyViewFrom(irr::core::vector3df cameraPosition, const BodyCylinder& body);
+// The share of the wanted distance the last third-person update pulled the
+// camera in by (0 when nothing hid the head, 1 when it could not see it at
+// all); 0 in the first person and without camera collision.
+double camera_pulledInShare();

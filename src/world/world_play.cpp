@@ -135,7 +135,6 @@ bool world_play() {
     if (world_followPause()) return pausedStep();
 
     player_update();
-    world_placeBodyShadow();
 
     if (waterSize > 0.0001 && rules_crossesWaterSurface(playerUnderWater, player_getPosition().Y)) {
         sound_play(SOUND_WATER);
@@ -152,7 +151,9 @@ bool world_play() {
         if (!showTouch(artifact->consequenceType, i)) return false;
     }
 
+    player_settle();
     world_placeCamera();
+    world_placeBodyShadow();
 
     waterNode->setRotation(cameraNode->getPosition().Y < 0 ? irr::core::vector3df(180, 0, 0)
                                                            : irr::core::vector3df(0, 0, 0));

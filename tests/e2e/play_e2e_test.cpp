@@ -874,6 +874,35 @@ TEST(Moving, AWallStopsThePlayer) {
     EXPECT_TRUE(quitsWithStatusZero(game));
 }
 
+// A wall right behind the start pulls the camera in to the character's
+// back: it is drawn see-through, so the view shows the level and not a
+// screen of brown fur; walked away from the wall, the camera moves out and
+// the character is solid again.
+TEST(Moving, ACameraPulledInCloseSeesThroughTheCharacter) {
+    GameHarness game;
+    prepare(game);
+    writeWorld(game, "backed.3ds", {floorBlock(), Block{{-1200, ground, 60}, {1200, ground + 600, 100}}});
+    LevelSpec level;
+    level.world = "backed.3ds";
+    writeLevels(game, aroundLevelTwo(level));
+    ASSERT_TRUE(startLevel(game, 2));
+    ASSERT_TRUE(waitForLevelLoaded(game));
+    letTheFaderEnd();
+
+    const Pixel fur{160, 102, 49};
+    const Rect view{0, 60, windowWidth, windowHeight - 60};  // below the HUD's honey pots
+    int close = game.screenshot("backed-against-a-wall").countPixelsNear(fur, 30, view);
+    game.keyDown("r");
+    GameHarness::sleepMs(1000);
+    game.keyUp("r");
+    GameHarness::sleepMs(300);
+    int away = game.screenshot("walked-away").countPixelsNear(fur, 30, view);
+
+    EXPECT_LT(close, 3000) << "no screen of fur with the camera at the character's back";
+    EXPECT_GT(away, 200) << "the character seen from behind";
+    EXPECT_TRUE(quitsWithStatusZero(game));
+}
+
 TEST(Moving, TShowsTheFirstPersonViewAndEBringsTheCharacterBack) {
     GameHarness game;
     prepare(game);

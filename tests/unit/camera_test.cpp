@@ -240,4 +240,33 @@ TEST_F(CameraTest, ThePullInUsesTheDistanceJustZoomedTo) {
     expectNear(cameraNode->getPosition(), vector3df(0, 90, 90));
 }
 
+struct BodyViewCase {
+    const char* name;
+    vector3df camera;
+    BodyView view;
+};
+
+// The body: 30 round the feet at (100, 50, 0), from 0 to 90 above them.
+TEST(CameraBodyView, TheCharacterFadesWithinFortyUnitsAndVanishesWithinFifteen) {
+    const BodyCylinder body{{100, 50, 0}, 30, 0, 90};
+    const BodyViewCase cases[] = {
+        {"behind at the shipped distance", {100, 295, 200}, BODY_SHOWN},
+        {"beside, 41 out", {171, 80, 0}, BODY_SHOWN},
+        {"beside, 39 out", {169, 80, 0}, BODY_SEE_THROUGH},
+        {"above the head by 39", {100, 179, 0}, BODY_SEE_THROUGH},
+        {"above the head by 41", {100, 181, 0}, BODY_SHOWN},
+        {"past the edge of the top, 30 and 30 out", {160, 170, 0}, BODY_SHOWN},
+        {"past the edge of the top, 20 and 20 out", {150, 160, 0}, BODY_SEE_THROUGH},
+        {"below the feet", {100, 20, 0}, BODY_SEE_THROUGH},
+        {"beside, 16 out", {146, 80, 0}, BODY_SEE_THROUGH},
+        {"beside, 14 out", {144, 80, 0}, BODY_HIDDEN},
+        {"at the skin", {130, 80, 0}, BODY_HIDDEN},
+        {"in the chest", {110, 100, 5}, BODY_HIDDEN},
+    };
+    for (const BodyViewCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(camera_bodyViewFrom(c.camera, body), c.view);
+    }
+}
+
 }  // namespace

@@ -270,8 +270,9 @@ struct CheckResult {
 
 // A checker that never finishes (it once hung on damaged meshes) ends with
 // status 124 after a few minutes.
-CheckResult runLevelcheck(const std::string& folder) {
-    std::string command = "timeout 200 " + std::string(LEVELCHECK_BINARY) + " " + folder + " 2>/dev/null";
+CheckResult runLevelcheck(const std::string& folder, const std::string& options = "") {
+    std::string command =
+        "timeout 200 " + std::string(LEVELCHECK_BINARY) + " " + folder + " " + options + " 2>/dev/null";
     CheckResult result{-1, ""};
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return result;
@@ -435,6 +436,29 @@ TEST(Levelcheck, APlayerWalksOnUnderATreeCrown) {
     CheckResult result = runLevelcheck(copy.path);
     EXPECT_EQ(0, result.status) << result.output;
     EXPECT_EQ(result.output.find("level 2:"), std::string::npos) << result.output;
+}
+
+// Along every shipped route the camera keeps at least half its distance
+// and sees the head on all but a few frames. Waiting for the totem's volley
+// just inside the keep's south wall, as the route once did, pulls the camera
+// in on every frame of the wait: the level fails and the place is named.
+TEST(Levelcheck, TheCameraKeepsItsDistanceAlongEveryRoute) {
+    CheckResult shipped = runLevelcheck(dataDir, "--camera");
+    EXPECT_EQ(0, shipped.status) << shipped.output;
+    for (int level = 1; level <= 8; ++level)
+        EXPECT_NE(shipped.output.find("level " + std::to_string(level) + ": camera: "), std::string::npos)
+            << shipped.output;
+
+    DataCopy copy;
+    replaceIn(copy.path + "/routes/level6.route", "hold 0.28 forward\n# a volley has just flown by",
+              "# a volley has just flown by");
+    replaceIn(copy.path + "/routes/level6.route", "until 23.68 every 2", "until 23.40 every 2");
+    CheckResult nearTheWall = runLevelcheck(copy.path, "--camera --level 6");
+    EXPECT_EQ(1, nearTheWall.status);
+    EXPECT_NE(nearTheWall.output.find("pulled in past half or hiding the head; most at (-250 -750) "),
+              std::string::npos)
+        << nearTheWall.output;
+    EXPECT_NE(nearTheWall.output.find("above the goal of 5 %"), std::string::npos) << nearTheWall.output;
 }
 
 // The shipped levels' texts fit the balloon (the test above); a copy whose

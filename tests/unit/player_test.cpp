@@ -530,6 +530,49 @@ TEST_F(PlayerTest, FromItsOwnEyesThePlayerIsNotDrawnAndStillWalksIntoWalls) {
     EXPECT_EQ(shownFrames(), std::vector<int>{0});
 }
 
+// Backed against a wall, the camera pulled in close sees through the
+// character; walking away, the camera moves out and the character is solid
+// again. A camera inside the body hides it.
+TEST_F(PlayerTest, ACameraPulledInCloseSeesThroughTheCharacterUntilItMovesOut) {
+    build({floorAt(0.0f), FixtureBox{{-3000, -3000, 25}, {3000, 3000, 35}}}, vector3df(0, 0.5f, 0));
+    settle();
+    camera_init(true, 200.0, 600.0, 10.0, 10000.0);
+    auto play = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            update(now + 1000 / fps);
+            player_settle();
+            camera_update(player_getPosition(), vector3df(static_cast<float>(cameraPitch), 0, 0));
+            sceneManager->drawAll();
+        }
+    };
+    auto drawnAs = [&]() {
+        std::vector<video::E_MATERIAL_TYPE> types;
+        for (scene::IAnimatedMeshSceneNode* node : playerNodes) types.push_back(node->getMaterial(0).MaterialType);
+        return types;
+    };
+    const std::vector<video::E_MATERIAL_TYPE> seeThrough(4, video::EMT_TRANSPARENT_ADD_COLOR);
+    const std::vector<video::E_MATERIAL_TYPE> solid(4, video::EMT_SOLID);
+
+    // Pulled in to 10 from the feet: within the body's reach, nothing drawn.
+    play(1);
+    EXPECT_LT(cameraNode->getPosition().Z - player_getPosition().Z, 25.0f) << "the wall pulls the camera in";
+    EXPECT_EQ(shownFrames(), std::vector<int>{});
+
+    // A few steps away it is behind the body: see-through.
+    keysDown[KEY_KEY_R] = true;
+    int steps = 0;
+    while (drawnAs() != seeThrough && steps < 10) play(1), ++steps;
+    EXPECT_EQ(drawnAs(), seeThrough);
+    EXPECT_EQ(shownFrames().size(), 1u);
+
+    play(25);
+    keysDown[KEY_KEY_R] = false;
+    play(10);
+    EXPECT_NEAR(cameraNode->getPosition().Z - player_getPosition().Z, 200.0f, 1e-2f);
+    EXPECT_EQ(drawnAs(), solid);
+    EXPECT_EQ(shownFrames(), std::vector<int>{0});
+}
+
 TEST_F(PlayerTest, ForwardAndBackwardTogetherWalkOnTheSpot) {
     build({floorAt(0.0f)}, vector3df(0, 0.5f, 0));
     settle();

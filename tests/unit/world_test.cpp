@@ -184,7 +184,11 @@ TEST_F(WorldTest, TheBooksBalloonStandsOnThePlayersHead) {
     irr::core::vector3df feet = player_getPosition();
     const float head = playerNodes[0]->getMesh()->getBoundingBox().MaxEdge.Y * 0.5f;  // the level's player scale
     EXPECT_GT(head, 20.0f);
-    EXPECT_EQ(irr::core::vector3df(feet.X, feet.Y + head + balloonSize / 2, feet.Z), balloon->getPosition());
+    // The collision response settles the feet within the step, after the
+    // balloon was placed: by a hair at most.
+    EXPECT_TRUE(
+        irr::core::vector3df(feet.X, feet.Y + head + balloonSize / 2, feet.Z).equals(balloon->getPosition(), 0.01f))
+        << balloon->getPosition().Y - feet.Y;
 }
 
 TEST_F(WorldTest, TwoExitsInOneStepCompleteTheLevelOnceAndTheSecondIsNotStepped) {

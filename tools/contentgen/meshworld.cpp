@@ -651,12 +651,13 @@ MeshBuilder amberKeep() {
     w.block(-720, -640, -540, -1600, wallTop, 90, w.wall, false);
     w.block(540, -640, 720, -1600, wallTop, 90, w.wall, false);
     w.block(-720, -1600, 720, -1800, wallTop, 90, w.wall, false);
-    // Parapets along the outer edges and both sides of the north walk.
+    // Parapets along the outer edges and both sides of the north walk; those
+    // outside stay low, where the camera looks over them from behind.
     w.lowWall(-718, -462, -180, -478, wallTop, 60);
     w.lowWall(180, -462, 718, -478, wallTop, 60);
     w.lowWall(-718, -478, -702, -1782, wallTop, 60);
     w.lowWall(702, -478, 718, -1782, wallTop, 60);
-    w.lowWall(-718, -1782, 718, -1798, wallTop);
+    w.lowWall(-718, -1782, 718, -1798, wallTop, 60);
     w.lowWall(-400, -1602, 400, -1618, wallTop);
     // Towers at the north corners: pillars rising from the walls' own top,
     // which the walks cross without a step.

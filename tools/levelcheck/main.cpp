@@ -1,9 +1,10 @@
-// levelcheck DATA_DIR [--level N] [--trace] [--level N --shots]
+// levelcheck DATA_DIR [--level N] [--trace] [--camera] [--level N --shots]
 //            [--forgiveness RUNS [--seed S] [--slips PERCENT DEGREES] [--late S] [--pauses S]]:
 // checks the levels of a data folder, their fairness and book texts, and plays every
 // level's route (DATA_DIR/routes/levelN.route) through the game's own code;
 // with --forgiveness also plays each route RUNS times with a player's slips
-// and prints how many runs finish. Prints one line per problem, naming the
+// and prints how many runs finish; with --camera also reports how often the
+// camera stood pulled in along each route. Prints one line per problem, naming the
 // level and the element; exit status 0 only when nothing is wrong.
 #include "book_text.h"
 #include "fairness.h"
@@ -11,13 +12,17 @@
 #include "level_scan.h"
 #include "route.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 static std::string describe(const RouteRun& run) {
     char text[200];
@@ -28,18 +33,46 @@ static std::string describe(const RouteRun& run) {
 }
 
 // The route's problem, or empty when it finishes the level with lives left.
-static std::string routeProblem(const std::string& dataDir, int level, bool trace, Route& route) {
+static std::string routeProblem(const std::string& dataDir, int level, bool trace, Route& route, RouteRun& run) {
     std::string name = "routes/level" + std::to_string(level) + ".route";
     std::string error;
     if (!route_readFile(dataDir + "/" + name, route, error)) return "route " + name + ": " + error;
     RouteOptions options;
     options.trace = trace;
-    RouteRun run = runner_play(level, route, options);
+    run = runner_play(level, route, options);
     if (trace) std::fputs(run.trace.c_str(), stdout);
     if (run.completed && run.livesLeft > 0) return "";
     if (run.completed) return "route " + name + ": finishes the level with no lives left";
     return "route " + name + ": does not finish the level (" + (run.restarted ? "restarted " : "ended ") +
            describe(run) + ")";
+}
+
+// The camera along the route: the share of its frames whose camera was
+// pulled in past half its distance or did not see the head, and the places
+// (cells of 100 units) where most of them were.
+static std::string cameraReport(const RouteRun& run, bool& tooMany) {
+    double share = run.frames ? double(run.cameraTroubles.size()) / run.frames : 0.0;
+    tooMany = share > CAMERA_TROUBLE_GOAL;
+    std::map<std::pair<int, int>, int> cells;
+    for (const irr::core::vector3df& p : run.cameraTroubles)
+        ++cells[{static_cast<int>(std::floor(p.X / 100)), static_cast<int>(std::floor(p.Z / 100))}];
+    std::vector<std::pair<int, std::pair<int, int>>> worst;
+    for (const auto& [cell, frames] : cells) worst.push_back({frames, cell});
+    std::sort(worst.begin(), worst.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    char text[200];
+    std::snprintf(text, sizeof text, "camera: %zu of %d frames (%.1f %%) pulled in past half or hiding the head%s",
+                  run.cameraTroubles.size(), run.frames, 100 * share, worst.empty() ? "" : "; most at");
+    std::string report = text;
+    for (size_t i = 0; i < worst.size() && i < 3; ++i) {
+        std::snprintf(text, sizeof text, "%s (%d %d) %d frames", i ? "," : "", worst[i].second.first * 100 + 50,
+                      worst[i].second.second * 100 + 50, worst[i].first);
+        report += text;
+    }
+    if (tooMany) {
+        std::snprintf(text, sizeof text, "; above the goal of %.0f %%", 100 * CAMERA_TROUBLE_GOAL);
+        report += text;
+    }
+    return report;
 }
 
 int main(int argc, char** argv) {
@@ -48,6 +81,7 @@ int main(int argc, char** argv) {
     bool trace = false;
     std::string record;
     bool shotMap = false;
+    bool camera = false;
     ForgivenessOptions forgiveness;
     forgiveness.runs = 0;
     for (int i = 1; i < argc; ++i) {
@@ -57,6 +91,8 @@ int main(int argc, char** argv) {
             only = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--shots"))
             shotMap = true;
+        else if (!std::strcmp(argv[i], "--camera"))
+            camera = true;
         else if (!std::strcmp(argv[i], "--record") && i + 1 < argc)
             record = argv[++i];
         else if (!std::strcmp(argv[i], "--forgiveness") && i + 1 < argc)
@@ -76,11 +112,11 @@ int main(int argc, char** argv) {
             dataDir.clear(), i = argc;
     }
     if (dataDir.empty()) {
-        std::fprintf(
-            stderr,
-            "usage: %s DATA_DIR [--level N] [--trace] [--forgiveness RUNS [--seed S] [--slips PERCENT "
-            "DEGREES] [--late SECONDS] [--pauses SECONDS]] [--level N --record WAYPOINTS] [--level N --shots]\n",
-            argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s DATA_DIR [--level N] [--trace] [--forgiveness RUNS [--seed S] [--slips PERCENT "
+                     "DEGREES] [--late SECONDS] [--pauses SECONDS]] [--camera] [--level N --record WAYPOINTS] [--level "
+                     "N --shots]\n",
+                     argv[0]);
         return 2;
     }
 
@@ -132,11 +168,17 @@ int main(int argc, char** argv) {
             ++problems;
         }
         Route route;
-        std::string problem = routeProblem(dataDir, level.level, trace, route);
+        RouteRun run;
+        std::string problem = routeProblem(dataDir, level.level, trace, route, run);
         if (!problem.empty()) {
             std::printf("%s%s\n", prefix.c_str(), problem.c_str());
             ++problems;
             continue;
+        }
+        if (camera) {
+            bool tooMany = false;
+            std::printf("%s%s\n", prefix.c_str(), cameraReport(run, tooMany).c_str());
+            if (tooMany) ++problems;
         }
         if (forgiveness.runs <= 0) continue;
         Forgiveness measured = forgiveness_measure(level.level, route, forgiveness);

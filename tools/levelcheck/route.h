@@ -50,6 +50,10 @@ struct Route {
 bool route_parse(const std::string& text, Route& route, std::string& error);
 bool route_readFile(const std::string& path, Route& route, std::string& error);
 
+// The camera may stand pulled in past half its distance, or fail to see the
+// head, on at most this share of a route's frames.
+const double CAMERA_TROUBLE_GOAL = 0.05;
+
 // What one run of a route did.
 struct RouteRun {
     bool completed = false;             // an exit opened: the next level, or the end of the game
@@ -65,6 +69,10 @@ struct RouteRun {
     irr::core::vector3df endPosition;
     std::string trace;                       // one line per command when asked for
     std::vector<irr::core::vector3df> path;  // the player's place every frame, when asked for
+    int frames = 0;                          // play frames the run took
+    // Where the player stood on each frame whose camera was pulled in past
+    // half its distance, or still could not see the head.
+    std::vector<irr::core::vector3df> cameraTroubles;
 };
 
 struct RouteOptions {

@@ -127,6 +127,13 @@ static bool frame() {
     return goesOn;
 }
 
+// Whether the camera the player sees by now stands pulled in past half its
+// distance, or does not see the head at all.
+static bool cameraIsInTrouble() {
+    irr::core::vector3df head = player_getPosition() + irr::core::vector3df(0, cameraHeadHeight, 0);
+    return camera_pulledInShare() >= 0.5 || world_rayHits(cameraNode->getPosition(), head);
+}
+
 static double headingDifference(double target, double yaw) {
     double d = std::fmod(target - yaw, 360.0);
     if (d > 180) d -= 360;
@@ -262,6 +269,8 @@ RouteRun runner_play(int level, const Route& route, const RouteOptions& options)
             run.lostTo[whatHurt(touching)] += livesBefore - currentLives;
         }
         run.seconds += 1.0 / FRAME_RATE;
+        ++run.frames;
+        if (playing && cameraIsInTrouble()) run.cameraTroubles.push_back(player_getPosition());
         if (options.keepPath) run.path.push_back(player_getPosition());
         for (size_t i = 0; options.trace && i < touching.size() && i < static_cast<size_t>(artifactCount); ++i) {
             const Artifact* a = artifactList[i].get();
