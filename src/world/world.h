@@ -4,7 +4,9 @@
 
 #include <irrlicht.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 // For the whole run, set by world_preload.
 extern int worldLanguage;            // the setting "language": non-zero picks the French texts
@@ -32,6 +34,8 @@ extern std::string newsHeadline;  // "Fell", "Level 2 complete"...; "" when ther
 extern std::string newsLine;      // the line under it (the time the level took), may be ""
 extern int lifeLostTime;          // engine time of the last life lost, -1 when none is being shown
 extern int livesBeforeLoss;       // lives the HUD showed before that loss
+extern std::string bookText;      // the level's book text in the game's language, "" when it has none
+extern int bookShownTime;         // engine time the book was last touched, -1 before
 
 // Called once at start-up, after the menu's preload.
 void world_preload(irr::gui::IGUIFont* font);
@@ -66,6 +70,16 @@ int world_levelTime();
 void world_followNews();
 // A level's time as the game shows it: minutes, seconds and tenths, "1:05.3".
 std::string world_formatLevelTime(int milliseconds);
+// The book's text stands on a band at the foot of the window for as long as
+// its balloon floats over the player, so that it reads whatever the camera
+// does; the balloon itself shows as before.
+const int bookBandMs = 4000;
+void world_tellBook();
+// The lines of a band: the words of text in order, runs of blanks read as
+// one, as many on a line as fit `width` by widthOf; a word wider than that
+// stands alone on its line.
+std::vector<std::string> world_wrapWords(const std::string& text, int width,
+                                         const std::function<int(const std::string&)>& widthOf);
 
 // The level's static geometry, built once per level by level loading and
 // gone with the scene clear of the teardown.

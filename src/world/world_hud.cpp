@@ -1,7 +1,8 @@
 // The in-game overlay, drawn over each play frame: the under-water tint,
 // one honey per life, one key per key still to find, and the frame rate;
 // and what the game has to say: a red edge under the icons when a life goes,
-// the lost honey dropping out of the row, the headline band, the pause.
+// the lost honey dropping out of the row, the headline band, the book's
+// text on a band at the foot, the pause.
 #include "world/world.h"
 
 #include "player/player.h"
@@ -111,6 +112,30 @@ static void drawHoneyDropping() {
     }
 }
 
+// The book's text while its balloon is up, on a dark band at the foot of
+// the window (above the frame rate), in lines that fit the window.
+static void drawBookBand() {
+    if (bookShownTime < 0 || bookText.empty() || !hudFont) return;
+    if (static_cast<int>(timer->getTime()) - bookShownTime >= bookBandMs) return;
+    bool bitmap = hudFont->getType() == irr::gui::EGFT_BITMAP;
+    auto* lettering = static_cast<irr::gui::IGUIFontBitmap*>(hudFont);
+    int scale = screenWidth >= 600 ? 2 : 1;
+    auto widthOf = [&](const std::string& line) {
+        irr::core::stringw text = line.c_str();
+        return bitmap ? bigTextWidth(lettering, text.c_str(), scale)
+                      : static_cast<int>(hudFont->getDimension(text.c_str()).Width);
+    };
+    std::vector<std::string> lines = world_wrapWords(bookText, screenWidth - 40, widthOf);
+    int lineHeight = static_cast<int>(hudFont->getDimension(L"Hg").Height) * scale + 6;
+    int bottom = screenHeight - 24, top = bottom - 16 - lineHeight * static_cast<int>(lines.size());
+    driver->draw2DRectangle(irr::video::SColor(170, 0, 0, 0), irr::core::rect<irr::s32>(0, top, screenWidth, bottom));
+    for (size_t i = 0; i < lines.size(); ++i) {
+        irr::core::stringw text = lines[i].c_str();
+        drawBigText(text.c_str(), screenWidth / 2, top + 8 + lineHeight * static_cast<int>(i), scale,
+                    irr::video::SColor(255, 255, 240, 200));
+    }
+}
+
 // Why the level started again, or which level was completed in what time.
 static void drawHeadline() {
     if (newsHeadline.empty()) return;
@@ -136,6 +161,7 @@ void world_drawHud() {
     }
 
     drawHoneyDropping();
+    drawBookBand();
     drawHeadline();
     if (gamePaused) drawPause();
 }

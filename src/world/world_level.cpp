@@ -152,6 +152,8 @@ void world_loadLevel() {
     say(isQuiet, " Loading balloon...\n");
     const std::optional<std::string>& text = worldLanguage != 0 ? description.textBookFrench : description.textBook;
     stuff_loadBalloonTexture(text ? text->c_str() : nullptr);
+    bookText = text ? *text : "";
+    bookShownTime = -1;
 
     // From here on the world node keeps the selector alive.
     worldSelector->drop();

@@ -1,5 +1,5 @@
 // What the game tells the player over play: a life lost, why a level starts
-// again, and a level completed with the time it took. The overlay draws it
+// again, a level completed with the time it took, and the book's text. The overlay draws it
 // (world_hud.cpp); nothing here waits for the player or changes the game's
 // timing.
 #include "world/world.h"
@@ -7,11 +7,14 @@
 #include "shell/engine.h"
 
 #include <cstdio>
+#include <sstream>
 
 std::string newsHeadline;
 std::string newsLine;
 int lifeLostTime = -1;
 int livesBeforeLoss = 0;
+std::string bookText;
+int bookShownTime = -1;
 
 // The headline stays this long from the first step that shows it: over a
 // restart or a completion, the next level's first step.
@@ -30,6 +33,22 @@ void world_tellHeadline(const std::string& headline, const std::string& line) {
     newsHeadline = headline;
     newsLine = line;
     headlineTime = -1;
+}
+
+void world_tellBook() { bookShownTime = now(); }
+
+std::vector<std::string> world_wrapWords(const std::string& text, int width,
+                                         const std::function<int(const std::string&)>& widthOf) {
+    std::vector<std::string> lines;
+    std::istringstream words(text);
+    std::string word;
+    while (words >> word) {
+        if (!lines.empty() && widthOf(lines.back() + " " + word) <= width)
+            lines.back() += " " + word;
+        else
+            lines.push_back(word);
+    }
+    return lines;
 }
 
 int world_levelTime() { return levelFirstStepTime < 0 ? 0 : now() - levelFirstStepTime; }

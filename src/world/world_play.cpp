@@ -99,8 +99,10 @@ static bool showTouch(int consequenceType, int artifactIndex) {
     // The balloon's lines fill the lower half of its picture, so it stands
     // on the player's head: centred lower, the character would stand in
     // front of its lines.
-    if (outcome.showsBalloon)
+    if (outcome.showsBalloon) {
         stuff_createNewBalloon(player_getPosition() + irr::core::vector3df(0, player_getHeight() + balloonSize / 2, 0));
+        world_tellBook();
+    }
     if (outcome.showsKeysMessage) {
         bool french = worldLanguage == 1;
         const char* message = french ? "Vous n'avez pas assez de clefs magiques" : "You don't have enough magic keys";

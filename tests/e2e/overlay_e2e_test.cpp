@@ -252,6 +252,36 @@ TEST(BookBalloon, CapitalsStandTenPixelsTallOnEveryLineAtTheDefaultCamera) {
     EXPECT_TRUE(quitsCleanly(game));
 }
 
+// The book's text also stands on a dark band at the foot of the window,
+// whole, for as long as the balloon floats (four seconds), then goes.
+TEST(BookBalloon, TheTextAlsoStandsOnABandAtTheFootWhileTheBalloonFloats) {
+    GameHarness game;
+    prepareLevel(game, artifact("stone.3ds", 0, ground, 0, 6, 0),
+                 "Stone to stone!    The totem fires:   wait, then run!   Twice, thrice, and more.");
+    ASSERT_TRUE(e2e::startLevel(game, 2));
+    ASSERT_TRUE(e2e::waitForLevelLoaded(game));
+    GameHarness::sleepMs(1200);                                   // past the fade from white
+    const Rect foot{0, windowHeight - 24 - 80, windowWidth, 80};  // within the band of two lines
+    const Pixel cream{255, 240, 200}, black{0, 0, 0};
+    Image shown = game.screenshot("book-band");
+    GameHarness::sleepMs(4000);
+    Image gone = game.screenshot("book-band-gone");
+
+    // Lettering over a dark band on every text row; the band's dark spans
+    // the window from edge to edge.
+    EXPECT_GT(shown.countPixelsNear(cream, 40, foot), 400) << "the lettering";
+    EXPECT_GT(shown.countPixelsNear(black, 60, Rect{0, windowHeight - 40, 8, 10}), 40) << "the band at the left edge";
+    EXPECT_GT(shown.countPixelsNear(black, 60, Rect{windowWidth - 8, windowHeight - 40, 8, 10}), 40)
+        << "and at the right edge";
+    // No letter cut by the window's sides: the columns at the edges hold none.
+    EXPECT_EQ(0, shown.countPixelsNear(cream, 40, Rect{0, foot.y, 12, foot.height}));
+    EXPECT_EQ(0, shown.countPixelsNear(cream, 40, Rect{windowWidth - 12, foot.y, 12, foot.height}));
+    // The grass has a few cream flowers of its own.
+    EXPECT_LT(gone.countPixelsNear(cream, 40, foot) * 10, shown.countPixelsNear(cream, 40, foot))
+        << "gone with the balloon";
+    EXPECT_TRUE(quitsCleanly(game));
+}
+
 // ------------------------------------------------------------ the HUD band
 
 namespace {

@@ -191,6 +191,44 @@ TEST_F(WorldTest, TheBooksBalloonStandsOnThePlayersHead) {
         << balloon->getPosition().Y - feet.Y;
 }
 
+// The book's text is kept for the band at the foot of the window, which
+// shows from the touch that raises the balloon.
+TEST_F(WorldTest, TheBookTellsItsTextForTheBandFromItsTouch) {
+    load(level(2, atStart("booksign.3ds", 6)));
+    EXPECT_EQ("Hello", bookText);
+    EXPECT_EQ(-1, bookShownTime);
+    EXPECT_TRUE(step());
+    EXPECT_EQ(static_cast<int>(timer->getTime()), bookShownTime);
+}
+
+struct WrapCase {
+    const char* name;
+    const char* text;
+    int width;
+    std::vector<std::string> lines;
+};
+
+// Each character 10 wide: a line of n characters is 10 n.
+TEST(WrapWords, FillsEachLineWithTheWordsThatFitAndReadsRunsOfBlanksAsOne) {
+    const WrapCase cases[] = {
+        {"one line", "Read the signs!", 200, {"Read the signs!"}},
+        {"exactly the width", "Read the signs!", 150, {"Read the signs!"}},
+        {"one short", "Read the signs!", 149, {"Read the", "signs!"}},
+        {"a designer's padded lines",
+         "Stone to stone!    The totem fires:   wait, then run!",
+         200,
+         {"Stone to stone! The", "totem fires: wait,", "then run!"}},
+        {"a word wider than the band", "Extraordinarily long", 80, {"Extraordinarily", "long"}},
+        {"blanks only", "     ", 100, {}},
+        {"nothing", "", 100, {}},
+    };
+    auto widthOf = [](const std::string& line) { return 10 * static_cast<int>(line.size()); };
+    for (const WrapCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.lines, world_wrapWords(c.text, c.width, widthOf));
+    }
+}
+
 TEST_F(WorldTest, TwoExitsInOneStepCompleteTheLevelOnceAndTheSecondIsNotStepped) {
     load(level(2, atStart("exitdoor.3ds", 5) + atStart("guardedexit.3ds", 7)) + level(3, "") + level(4, ""));
     EXPECT_FALSE(step());
