@@ -19,16 +19,27 @@ static void drawIconRow(irr::video::ITexture* icon, int count, int y) {
         system_drawImage(icon, irr::core::position2d<irr::s32>(width * i, y));
 }
 
-// The width of a line of the HUD font enlarged `scale` times.
-static int bigTextWidth(irr::gui::IGUIFontBitmap* lettering, const wchar_t* text, int scale) {
-    const irr::core::array<irr::core::rect<irr::s32>>& rects = lettering->getSpriteBank()->getPositions();
-    const irr::core::array<irr::gui::SGUISprite>& sprites = lettering->getSpriteBank()->getSprites();
-    int width = 0;
+// Each character of text that the HUD font has a glyph for, in order: the
+// glyph's place in the font's texture, the texture, and the room it takes
+// on a line (its width and the kerning), unscaled.
+template <typename Visit>
+static void forEachGlyph(irr::gui::IGUIFontBitmap* lettering, const wchar_t* text, Visit visit) {
+    irr::gui::IGUISpriteBank* bank = lettering->getSpriteBank();
+    const irr::core::array<irr::gui::SGUISprite>& sprites = bank->getSprites();
     for (const wchar_t* c = text; *c; ++c) {
         irr::u32 sprite = lettering->getSpriteNoFromChar(c);
         if (sprite >= sprites.size() || sprites[sprite].Frames.empty()) continue;
-        width += rects[sprites[sprite].Frames[0].rectNumber].getWidth() + lettering->getKerningWidth(c);
+        const irr::gui::SGUISpriteFrame& frame = sprites[sprite].Frames[0];
+        const irr::core::rect<irr::s32>& glyph = bank->getPositions()[frame.rectNumber];
+        visit(glyph, bank->getTexture(frame.textureNumber), glyph.getWidth() + lettering->getKerningWidth(c));
     }
+}
+
+// The width of a line of the HUD font enlarged `scale` times.
+static int bigTextWidth(irr::gui::IGUIFontBitmap* lettering, const wchar_t* text, int scale) {
+    int width = 0;
+    forEachGlyph(lettering, text,
+                 [&](const irr::core::rect<irr::s32>&, irr::video::ITexture*, int advance) { width += advance; });
     return width * scale;
 }
 
@@ -41,19 +52,14 @@ static void drawBigText(const wchar_t* text, int centreX, int y, int scale, irr:
         return;
     }
     auto* lettering = static_cast<irr::gui::IGUIFontBitmap*>(hudFont);
-    irr::gui::IGUISpriteBank* bank = lettering->getSpriteBank();
-    const irr::core::array<irr::gui::SGUISprite>& sprites = bank->getSprites();
     const irr::video::SColor tint[4] = {colour, colour, colour, colour};
     int x = centreX - bigTextWidth(lettering, text, scale) / 2;
-    for (const wchar_t* c = text; *c; ++c) {
-        irr::u32 sprite = lettering->getSpriteNoFromChar(c);
-        if (sprite >= sprites.size() || sprites[sprite].Frames.empty()) continue;
-        const irr::gui::SGUISpriteFrame& frame = sprites[sprite].Frames[0];
-        const irr::core::rect<irr::s32>& glyph = bank->getPositions()[frame.rectNumber];
-        irr::core::rect<irr::s32> target(x, y, x + glyph.getWidth() * scale, y + glyph.getHeight() * scale);
-        driver->draw2DImage(bank->getTexture(frame.textureNumber), target, glyph, nullptr, tint, true);
-        x += (glyph.getWidth() + lettering->getKerningWidth(c)) * scale;
-    }
+    forEachGlyph(
+        lettering, text, [&](const irr::core::rect<irr::s32>& glyph, irr::video::ITexture* texture, int advance) {
+            irr::core::rect<irr::s32> target(x, y, x + glyph.getWidth() * scale, y + glyph.getHeight() * scale);
+            driver->draw2DImage(texture, target, glyph, nullptr, tint, true);
+            x += advance * scale;
+        });
 }
 
 // A headline and a line under it on a dark band across the window, 120
