@@ -22,12 +22,12 @@ GAME_PACKAGES=(
 # need on top: GoogleTest with GoogleMock, Google Benchmark, clang with the
 # sanitizer and fuzzer runtimes, valgrind, clang-tidy and clang-format,
 # dpkg-shlibdeps (dpkg-dev) and file, which CPack asks for the package's
-# library dependencies, and gnuplot (without X) for the benchmark's
-# frame-time plot.
+# library dependencies, lintian, which checks the package as Debian would,
+# and gnuplot (without X) for the benchmark's frame-time plot.
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev gnuplot-nox
   clang libclang-rt-14-dev valgrind clang-tidy clang-format
-  dpkg-dev file
+  dpkg-dev file lintian
 )
 
 # The Windows build and its tests under Wine: the MinGW-w64 cross compiler,

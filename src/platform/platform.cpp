@@ -98,7 +98,9 @@ std::string platform_installedDataFolder(const std::string& program) {
 #ifdef _WIN32
     return (bin / "data").string();
 #else
-    return (bin.parent_path() / "share" / "ambergrove").string();
+    // Set by the build from the install layout (games/ and
+    // share/games/ambergrove, as Debian places games).
+    return (bin / AMBERGROVE_DATA_FROM_PROGRAM).lexically_normal().string();
 #endif
 }
 

@@ -29,7 +29,8 @@ bool platform_writeFile(const char* path, const void* bytes, size_t size);
 std::string platform_executablePath();
 
 // Where an installed copy of the program keeps its data, from the
-// program's file: <prefix>/share/ambergrove for <prefix>/bin/ambergrove;
+// program's file: <prefix>/share/games/ambergrove for
+// <prefix>/games/ambergrove (the install layout, set in CMakeLists.txt);
 // on Windows the folder "data" beside ambergrove.exe, as the release
 // archive lays it out. The folder need not exist.
 std::string platform_installedDataFolder(const std::string& program);

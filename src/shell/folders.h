@@ -1,6 +1,6 @@
 // Where the files are. Called at start-up before the settings are read:
 // started from a folder without config.xml, an installed game (one with
-// <prefix>/share/ambergrove beside its <prefix>/bin) makes that folder the
+// <prefix>/share/games/ambergrove beside its <prefix>/games) makes that folder the
 // working directory and keeps the player's files in XDG_DATA_HOME/ambergrove
 // (else ~/.local/share/ambergrove; on Windows, where the data folder is
 // "data" beside ambergrove.exe, %APPDATA%\Ambergrove), seeded with the

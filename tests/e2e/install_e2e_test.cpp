@@ -70,17 +70,19 @@ TEST(InstalledGame, StartsFromAnyFolderWithThePlayersFilesInTheirOwnFolder) {
     std::string prefix = besideData(game, "prefix");
     std::string log;
     ASSERT_TRUE(install(prefix, &log)) << log;
-    for (const char* file : {"bin/ambergrove", "share/ambergrove/data.xml", "share/ambergrove/config.xml",
-                             "share/applications/ambergrove.desktop", "share/icons/hicolor/48x48/apps/ambergrove.png",
-                             "share/icons/hicolor/256x256/apps/ambergrove.png"})
+    for (const char* file :
+         {"games/ambergrove", "share/games/ambergrove/data.xml", "share/games/ambergrove/config.xml",
+          "share/applications/ambergrove.desktop",
+          "share/icons/hicolor/48x48/apps/ambergrove.png", "share/icons/hicolor/256x256/apps/ambergrove.png",
+          "share/man/man6/ambergrove.6.gz", "share/doc/ambergrove/copyright", "share/doc/ambergrove/changelog.gz"})
         EXPECT_TRUE(fs::exists(prefix + "/" + file)) << file;
-    EXPECT_FALSE(fs::exists(prefix + "/share/ambergrove/icons")) << "the icons go to the icon theme only";
+    EXPECT_FALSE(fs::exists(prefix + "/share/games/ambergrove/icons")) << "the icons go to the icon theme only";
 
     // Started by a path relative to a folder with nothing of the game's in it.
     std::string elsewhere = besideData(game, "elsewhere");
     std::string dataHome = besideData(game, "xdg");
     LaunchOptions options;
-    options.program = "../prefix/bin/ambergrove";
+    options.program = "../prefix/games/ambergrove";
     options.workingDirectory = elsewhere;
     options.extraEnvironment = {{"XDG_DATA_HOME", dataHome}, {"HOME", besideData(game, "home")}};
     ASSERT_TRUE(startToTitleScreen(game, options));
@@ -88,11 +90,11 @@ TEST(InstalledGame, StartsFromAnyFolderWithThePlayersFilesInTheirOwnFolder) {
     EXPECT_GT(title.distinctColours(titleArea), 50) << "the title picture shows";
 
     std::string player = dataHome + "/ambergrove";
-    EXPECT_EQ(fileText(prefix + "/share/ambergrove/config.xml"), fileText(player + "/config.xml"))
+    EXPECT_EQ(fileText(prefix + "/share/games/ambergrove/config.xml"), fileText(player + "/config.xml"))
         << "seeded with the shipped settings";
     EXPECT_EQ(GameHarness::int32Bytes({3}), fileText(player + "/saves.dat"));
     EXPECT_TRUE(fs::is_empty(elsewhere)) << "nothing lands in the folder it was started from";
-    EXPECT_FALSE(fs::exists(prefix + "/share/ambergrove/saves.dat"));
+    EXPECT_FALSE(fs::exists(prefix + "/share/games/ambergrove/saves.dat"));
 
     // A new resolution through the options: the restart finds the program
     // (started by a relative path, now in another working directory) and
@@ -114,7 +116,7 @@ TEST(InstalledGame, StartsFromAnyFolderWithThePlayersFilesInTheirOwnFolder) {
     EXPECT_NE(std::string::npos, game.standardOutput().find("Settings and saves in " + player + "\n"));
 }
 
-TEST(DebianPackage, BuildsAndHoldsTheProgramItsDataTheDesktopEntryAndIcons) {
+TEST(DebianPackage, BuildsAndHoldsTheProgramItsDataTheDesktopEntryAndIconsAndLintianPassesIt) {
     GameHarness game;
     std::string out = besideData(game, "package");
     std::string log;
@@ -131,17 +133,27 @@ TEST(DebianPackage, BuildsAndHoldsTheProgramItsDataTheDesktopEntryAndIcons) {
     ASSERT_TRUE(runTool({"dpkg-deb", "--contents", deb}, e2e::environmentWith({}), 30.0, &listing));
     std::ofstream(game.artifactDir() + "/package-contents.txt") << listing;
     for (const char* file :
-         {"./usr/bin/ambergrove", "./usr/share/ambergrove/data.xml", "./usr/share/ambergrove/config.xml",
-          "./usr/share/ambergrove/fontcourier.bmp", "./usr/share/ambergrove/music/menu.wav",
-          "./usr/share/applications/ambergrove.desktop", "./usr/share/icons/hicolor/128x128/apps/ambergrove.png"})
+         {"./usr/games/ambergrove", "./usr/share/games/ambergrove/data.xml", "./usr/share/games/ambergrove/config.xml",
+          "./usr/share/games/ambergrove/fontcourier.bmp", "./usr/share/games/ambergrove/music/menu.wav",
+          "./usr/share/applications/ambergrove.desktop",
+          "./usr/share/icons/hicolor/128x128/apps/ambergrove.png", "./usr/share/man/man6/ambergrove.6.gz",
+          "./usr/share/doc/ambergrove/copyright", "./usr/share/doc/ambergrove/changelog.gz"})
         EXPECT_NE(std::string::npos, listing.find(std::string(file) + "\n")) << file;
-    for (const char* absent : {"saves.dat", ".complete", "share/ambergrove/icons"})
+    for (const char* absent : {"saves.dat", ".complete", "share/games/ambergrove/icons", "usr/bin/"})
         EXPECT_EQ(std::string::npos, listing.find(absent)) << absent;
 
     std::string fields;
     ASSERT_TRUE(runTool({"dpkg-deb", "--field", deb, "Package", "Depends"}, e2e::environmentWith({}), 30.0, &fields));
     EXPECT_NE(std::string::npos, fields.find("Package: ambergrove")) << fields;
     EXPECT_NE(std::string::npos, fields.find("libirrlicht")) << fields;
+
+    // Debian's own check of the package: any error or warning fails; the
+    // informational and pedantic notes are kept beside it for reading.
+    std::string report;
+    bool passed = runTool({"lintian", "--fail-on", "error,warning", "--display-info", "--pedantic", deb},
+                          e2e::environmentWith({}), 300.0, &report);
+    std::ofstream(game.artifactDir() + "/lintian.txt") << report;
+    EXPECT_TRUE(passed) << report;
 }
 
 // On a display without OpenGL (an X server without GLX), choosing OpenGL in

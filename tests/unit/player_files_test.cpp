@@ -29,7 +29,7 @@ const std::string shippedConfig =
 class InstalledGame : public testing::Test {
 protected:
     TemporaryWorkingFolder temporary;
-    std::string installed = temporary.path() + "/prefix/share/ambergrove";
+    std::string installed = temporary.path() + "/prefix/share/games/ambergrove";
     std::string elsewhere = temporary.path() + "/elsewhere";
     std::string dataHome = temporary.path() + "/xdg";
     std::string home = temporary.path() + "/home";
