@@ -143,8 +143,10 @@ TEST(DebianPackage, BuildsAndHoldsTheProgramItsDataTheDesktopEntryAndIconsAndLin
         EXPECT_EQ(std::string::npos, listing.find(absent)) << absent;
 
     std::string fields;
-    ASSERT_TRUE(runTool({"dpkg-deb", "--field", deb, "Package", "Depends"}, e2e::environmentWith({}), 30.0, &fields));
+    ASSERT_TRUE(runTool({"dpkg-deb", "--field", deb, "Package", "Version", "Depends"}, e2e::environmentWith({}), 30.0,
+                        &fields));
     EXPECT_NE(std::string::npos, fields.find("Package: ambergrove")) << fields;
+    EXPECT_NE(std::string::npos, fields.find(std::string("\nVersion: ") + AMBERGROVE_VERSION + "\n")) << fields;
     EXPECT_NE(std::string::npos, fields.find("libirrlicht")) << fields;
 
     // Debian's own check of the package: any error or warning fails; the

@@ -1,5 +1,8 @@
 // What goes out with every copy of the game: the licences (ours, the
-// content's, and the DejaVu fonts' whose letters are in our pictures).
+// content's, and the DejaVu fonts' whose letters are in our pictures) and
+// one version wherever the game names it: the project's, in the changelog,
+// the Debian changelog and the manual page (the package is checked by its
+// own test).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -86,6 +89,67 @@ TEST(Licences, TheFontsLicenceIsTheOneDebianShipsWithEveryFontTheGeneratorUses) 
             EXPECT_NE(std::string::npos, ours.find(licence)) << package << "'s licence text differs from LICENSE.fonts";
         }
     }
+}
+
+// ---------------------------------------------------------------- one version
+
+const fs::path made = fs::path(AMBERGROVE_BUILD_DIR) / "packaging";
+
+std::string commandOutput(const std::string& command, int* status = nullptr) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return output;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
+    int result = pclose(pipe);
+    if (status) *status = result;
+    return output;
+}
+
+std::string firstMatch(const std::string& text, const std::string& pattern) {
+    std::smatch match;
+    return std::regex_search(text, match, std::regex(pattern)) ? match[1].str() : "";
+}
+
+TEST(OneVersion, TheChangelogsAndTheManualPagesNewestReleaseIsTheProjectVersion) {
+    EXPECT_EQ(AMBERGROVE_VERSION, firstMatch(textOf(source / "CHANGELOG.md"), R"~(\n## ([0-9.]+) \()~"));
+    std::string debian = commandOutput("gzip -dc '" + (made / "changelog.gz").string() + "'");
+    EXPECT_EQ(AMBERGROVE_VERSION, firstMatch(debian, R"~(^ambergrove \(([^)]+)\))~")) << debian;
+    std::string page = commandOutput("gzip -dc '" + (made / "ambergrove.6.gz").string() + "'");
+    EXPECT_EQ(AMBERGROVE_VERSION, firstMatch(page, R"~(\n\.TH [^\n]*"Ambergrove ([^"]+)")~")) << page;
+}
+
+TEST(OneVersion, TheReleasesAreTheChangelogsNewestFirstInTheDebianChangelog) {
+    std::string changes = textOf(source / "CHANGELOG.md");
+    std::vector<std::string> versions;
+    std::regex heading(R"~(\n## ([0-9.]+) \(([0-9-]+)\))~");
+    for (std::sregex_iterator m(changes.begin(), changes.end(), heading), end; m != end; ++m)
+        versions.push_back((*m)[1].str() + " " + (*m)[2].str());
+    ASSERT_FALSE(versions.empty());
+
+    // dpkg's own reader, over every entry, newest first.
+    std::string listed = commandOutput("f=$(mktemp) && gzip -dc '" + (made / "changelog.gz").string() +
+                                       "' > $f && dpkg-parsechangelog -l $f --all --format rfc822 "
+                                       "| sed -n 's/^Version: //p'; rm -f $f");
+    std::string expected;
+    for (const std::string& v : versions) expected += v.substr(0, v.find(' ')) + "\n";
+    EXPECT_EQ(expected, listed);
+}
+
+// The build refuses a version that the changelog does not begin with,
+// rather than ship a package whose changelog tells another story.
+TEST(OneVersion, TheBuildStopsWhenTheChangelogsNewestReleaseIsAnother) {
+    char folder[] = "/tmp/ambergrove-release-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(folder));
+    int status = 0;
+    std::string output = commandOutput(std::string("\"") + CMAKE_BINARY + "\" -DSOURCE_DIR=" + AMBERGROVE_SOURCE_DIR +
+                                           " -DOUTPUT_DIR=" + folder + " -DVERSION=99.0.0 \"-DMAINTAINER=A <a@b.c>\"" +
+                                           " -P " + AMBERGROVE_SOURCE_DIR + "/packaging/release_files.cmake 2>&1",
+                                       &status);
+    fs::remove_all(folder);
+    EXPECT_NE(0, status);
+    EXPECT_NE(std::string::npos, output.find("the project's version 99.0.0")) << output;
 }
 
 }  // namespace
