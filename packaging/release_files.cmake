@@ -6,6 +6,8 @@
 #                    licence texts (an install outside Debian has no
 #                    /usr/share/common-licenses to point at)
 #   ambergrove.6.gz  the manual page with the version and the release date
+#   io.github.ambergrove.Ambergrove.metainfo.xml
+#                    what software centres show, with the release list
 # Run by the build: cmake -DSOURCE_DIR=.. -DOUTPUT_DIR=.. -DVERSION=..
 #   -DMAINTAINER=.. -P release_files.cmake
 cmake_minimum_required(VERSION 3.18)
@@ -128,3 +130,24 @@ file(READ ${OUTPUT_DIR}/ambergrove.6 page)
 file(REMOVE ${OUTPUT_DIR}/ambergrove.6)
 write_gzipped(${OUTPUT_DIR}/ambergrove.6 "${page}")
 
+# 5. The software centre's metadata, its releases those of CHANGELOG.md.
+function(xml_text text result)
+  string(REPLACE "&" "&amp;" text "${text}")
+  string(REPLACE "<" "&lt;" text "${text}")
+  string(REPLACE ">" "&gt;" text "${text}")
+  string(REPLACE "\n" " " text "${text}")
+  set(${result} "${text}" PARENT_SCOPE)
+endfunction()
+set(RELEASES_XML "")
+foreach(i IN LISTS RELEASES)
+  string(APPEND RELEASES_XML "    <release version=\"${RELEASE_${i}_VERSION}\" date=\"${RELEASE_${i}_DATE}\">\n"
+                             "      <description>\n        <ul>\n")
+  foreach(entry IN LISTS RELEASE_${i}_ITEMS)
+    xml_text("${entry}" entry)
+    string(APPEND RELEASES_XML "          <li>${entry}</li>\n")
+  endforeach()
+  string(APPEND RELEASES_XML "        </ul>\n      </description>\n    </release>\n")
+endforeach()
+string(REGEX REPLACE "\n$" "" RELEASES_XML "${RELEASES_XML}")
+configure_file(${SOURCE_DIR}/packaging/io.github.ambergrove.Ambergrove.metainfo.xml.in
+               ${OUTPUT_DIR}/io.github.ambergrove.Ambergrove.metainfo.xml @ONLY)

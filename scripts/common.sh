@@ -23,11 +23,13 @@ GAME_PACKAGES=(
 # sanitizer and fuzzer runtimes, valgrind, clang-tidy and clang-format,
 # dpkg-shlibdeps (dpkg-dev) and file, which CPack asks for the package's
 # library dependencies, lintian, which checks the package as Debian would,
-# and gnuplot (without X) for the benchmark's frame-time plot.
+# appstreamcli (appstream) and desktop-file-validate (desktop-file-utils),
+# which check the software centre's metadata and the desktop entry, and
+# gnuplot (without X) for the benchmark's frame-time plot.
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev gnuplot-nox
   clang libclang-rt-14-dev valgrind clang-tidy clang-format
-  dpkg-dev file lintian
+  dpkg-dev file lintian appstream desktop-file-utils
 )
 
 # The Windows build and its tests under Wine: the MinGW-w64 cross compiler,

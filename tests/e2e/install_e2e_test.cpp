@@ -72,7 +72,8 @@ TEST(InstalledGame, StartsFromAnyFolderWithThePlayersFilesInTheirOwnFolder) {
     ASSERT_TRUE(install(prefix, &log)) << log;
     for (const char* file :
          {"games/ambergrove", "share/games/ambergrove/data.xml", "share/games/ambergrove/config.xml",
-          "share/applications/ambergrove.desktop",
+          "share/applications/io.github.ambergrove.Ambergrove.desktop",
+          "share/metainfo/io.github.ambergrove.Ambergrove.metainfo.xml",
           "share/icons/hicolor/48x48/apps/ambergrove.png", "share/icons/hicolor/256x256/apps/ambergrove.png",
           "share/man/man6/ambergrove.6.gz", "share/doc/ambergrove/copyright", "share/doc/ambergrove/changelog.gz"})
         EXPECT_TRUE(fs::exists(prefix + "/" + file)) << file;
@@ -135,7 +136,8 @@ TEST(DebianPackage, BuildsAndHoldsTheProgramItsDataTheDesktopEntryAndIconsAndLin
     for (const char* file :
          {"./usr/games/ambergrove", "./usr/share/games/ambergrove/data.xml", "./usr/share/games/ambergrove/config.xml",
           "./usr/share/games/ambergrove/fontcourier.bmp", "./usr/share/games/ambergrove/music/menu.wav",
-          "./usr/share/applications/ambergrove.desktop",
+          "./usr/share/applications/io.github.ambergrove.Ambergrove.desktop",
+          "./usr/share/metainfo/io.github.ambergrove.Ambergrove.metainfo.xml",
           "./usr/share/icons/hicolor/128x128/apps/ambergrove.png", "./usr/share/man/man6/ambergrove.6.gz",
           "./usr/share/doc/ambergrove/copyright", "./usr/share/doc/ambergrove/changelog.gz"})
         EXPECT_NE(std::string::npos, listing.find(std::string(file) + "\n")) << file;

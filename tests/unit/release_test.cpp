@@ -1,8 +1,9 @@
 // What goes out with every copy of the game: the licences (ours, the
-// content's, and the DejaVu fonts' whose letters are in our pictures) and
-// one version wherever the game names it: the project's, in the changelog,
-// the Debian changelog and the manual page (the package is checked by its
-// own test).
+// content's, and the DejaVu fonts' whose letters are in our pictures), one
+// version wherever the game names it (the project's, in the changelog, the
+// Debian changelog, the software centre's metadata and the manual page; the
+// package and the Windows program are checked by their own tests), and the
+// software centre's metadata and desktop entry as their validators see them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -112,21 +113,30 @@ std::string firstMatch(const std::string& text, const std::string& pattern) {
     return std::regex_search(text, match, std::regex(pattern)) ? match[1].str() : "";
 }
 
-TEST(OneVersion, TheChangelogsAndTheManualPagesNewestReleaseIsTheProjectVersion) {
+TEST(OneVersion, TheChangelogsTheMetadatasAndTheManualPagesNewestReleaseIsTheProjectVersion) {
     EXPECT_EQ(AMBERGROVE_VERSION, firstMatch(textOf(source / "CHANGELOG.md"), R"~(\n## ([0-9.]+) \()~"));
     std::string debian = commandOutput("gzip -dc '" + (made / "changelog.gz").string() + "'");
     EXPECT_EQ(AMBERGROVE_VERSION, firstMatch(debian, R"~(^ambergrove \(([^)]+)\))~")) << debian;
+    std::string metainfo = textOf(made / "io.github.ambergrove.Ambergrove.metainfo.xml");
+    EXPECT_EQ(AMBERGROVE_VERSION, firstMatch(metainfo, R"~(<release version="([^"]+)")~")) << metainfo;
     std::string page = commandOutput("gzip -dc '" + (made / "ambergrove.6.gz").string() + "'");
     EXPECT_EQ(AMBERGROVE_VERSION, firstMatch(page, R"~(\n\.TH [^\n]*"Ambergrove ([^"]+)")~")) << page;
 }
 
-TEST(OneVersion, TheReleasesAreTheChangelogsNewestFirstInTheDebianChangelog) {
+TEST(OneVersion, TheReleasesAreTheChangelogsNewestFirstInTheDebianChangelogAndTheMetadata) {
     std::string changes = textOf(source / "CHANGELOG.md");
     std::vector<std::string> versions;
     std::regex heading(R"~(\n## ([0-9.]+) \(([0-9-]+)\))~");
     for (std::sregex_iterator m(changes.begin(), changes.end(), heading), end; m != end; ++m)
         versions.push_back((*m)[1].str() + " " + (*m)[2].str());
     ASSERT_FALSE(versions.empty());
+
+    std::string metainfo = textOf(made / "io.github.ambergrove.Ambergrove.metainfo.xml");
+    std::vector<std::string> released;
+    std::regex release(R"~(<release version="([^"]+)" date="([^"]+)")~");
+    for (std::sregex_iterator m(metainfo.begin(), metainfo.end(), release), end; m != end; ++m)
+        released.push_back((*m)[1].str() + " " + (*m)[2].str());
+    EXPECT_EQ(versions, released);
 
     // dpkg's own reader, over every entry, newest first.
     std::string listed = commandOutput("f=$(mktemp) && gzip -dc '" + (made / "changelog.gz").string() +
@@ -150,6 +160,27 @@ TEST(OneVersion, TheBuildStopsWhenTheChangelogsNewestReleaseIsAnother) {
     fs::remove_all(folder);
     EXPECT_NE(0, status);
     EXPECT_NE(std::string::npos, output.find("the project's version 99.0.0")) << output;
+}
+
+// ---------------------------------------------------------------- software centres
+
+TEST(SoftwareCentre, TheMetadataAndTheDesktopEntryPassTheirValidators) {
+    int status = 0;
+    std::string report = commandOutput("appstreamcli validate --no-net --explain '" +
+                                           (made / "io.github.ambergrove.Ambergrove.metainfo.xml").string() + "' 2>&1",
+                                       &status);
+    EXPECT_EQ(0, status) << report;
+    report = "\n" + report;
+    // Only pedantic notes may stand (the id's capitals, which the
+    // reverse-DNS name of the desktop entry shares).
+    EXPECT_EQ(std::string::npos, report.find("\nE: ")) << report;
+    EXPECT_EQ(std::string::npos, report.find("\nW: ")) << report;
+    EXPECT_EQ(std::string::npos, report.find("\nI: ")) << report;
+
+    std::string entry = (source / "packaging" / "io.github.ambergrove.Ambergrove.desktop").string();
+    report = commandOutput("desktop-file-validate '" + entry + "' 2>&1", &status);
+    EXPECT_EQ(0, status) << report;
+    EXPECT_EQ("", report);
 }
 
 }  // namespace
