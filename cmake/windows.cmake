@@ -7,6 +7,7 @@ find_library(IRRLICHT_LIBRARY Irrlicht REQUIRED)
 find_package(OpenAL REQUIRED)
 find_library(ALUT_LIBRARY alut REQUIRED)
 find_package(OpenGL REQUIRED)
+enable_language(RC)
 
 file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
 list(REMOVE_ITEM GAME_SOURCES ${CMAKE_SOURCE_DIR}/src/shell/main.cpp)
@@ -22,5 +23,17 @@ target_compile_definitions(ambergrove_game PUBLIC AMBERGROVE_VERSION="${PROJECT_
 
 # A console program: its messages go to the console it was started from
 # (or one of its own), and "PAUSE" keeps a fatal one readable there.
-add_executable(ambergrove src/shell/main.cpp)
+# Its icon and version information come from a resource script compiled
+# by windres: the version is the project's, the icon the one the content
+# generator drew into the Linux build's generated folder (scripts/windows.sh
+# names it).
+set(AMBERGROVE_GENERATED_DIR "${CMAKE_SOURCE_DIR}/build/generated-data" CACHE PATH
+    "The Linux build's generated data, which holds icons/ambergrove.ico")
+set(AMBERGROVE_WINDOWS_ICON ${AMBERGROVE_GENERATED_DIR}/icons/ambergrove.ico)
+if(NOT EXISTS ${AMBERGROVE_WINDOWS_ICON})
+  message(FATAL_ERROR "No ${AMBERGROVE_WINDOWS_ICON}: build the Linux build's gamedata first")
+endif()
+configure_file(${CMAKE_SOURCE_DIR}/packaging/ambergrove.rc.in ${CMAKE_BINARY_DIR}/ambergrove.rc @ONLY)
+set_property(SOURCE ${CMAKE_BINARY_DIR}/ambergrove.rc APPEND PROPERTY OBJECT_DEPENDS ${AMBERGROVE_WINDOWS_ICON})
+add_executable(ambergrove src/shell/main.cpp ${CMAKE_BINARY_DIR}/ambergrove.rc)
 target_link_libraries(ambergrove PRIVATE ambergrove_game)

@@ -47,7 +47,8 @@ cmake --build "$BUILD" --target gamedata -j"$(nproc)" >/dev/null || exit 1
 windows_libraries || exit 1
 
 cmake -S "$ROOT" -B "$BUILD_WINDOWS" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$WINDOWS_PREFIX" >/dev/null || exit 1
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$WINDOWS_PREFIX" \
+  -DAMBERGROVE_GENERATED_DIR="$BUILD/generated-data" >/dev/null || exit 1
 cmake --build "$BUILD_WINDOWS" --target ambergrove -j"$(nproc)" || exit 1
 
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:[^=]*=//p' "$BUILD_WINDOWS/CMakeCache.txt")"
@@ -78,7 +79,14 @@ copy_needed_dlls "$stage/ambergrove.exe"
 # The data as an installed game ships it: no progress, no desktop icons.
 cp -r "$BUILD/generated-data" "$stage/data"
 rm -rf "$stage/data/.complete" "$stage/data/saves.dat" "$stage/data/icons"
-cp "$ROOT/packaging/windows-readme.txt" "$stage/README.txt"
+# Text files with Windows line ends, so that Notepad shows them as lines:
+# the README, and the licences, the fonts' among them since the pictures
+# hold letters drawn from them.
+to_windows_text() { sed 's/$/\r/' "$1" >"$2"; }
+to_windows_text "$ROOT/packaging/windows-readme.txt" "$stage/README.txt"
+to_windows_text "$ROOT/LICENSE" "$stage/LICENSE.txt"
+to_windows_text "$ROOT/LICENSE.content" "$stage/LICENSE.content.txt"
+to_windows_text "$ROOT/LICENSE.fonts" "$stage/LICENSE.fonts.txt"
 echo "Windows game: $stage ($(cd "$stage" && ls *.dll | tr '\n' ' '))"
 
 if [ $zip -eq 1 ]; then

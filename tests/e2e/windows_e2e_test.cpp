@@ -3,8 +3,9 @@
 // each driver Wine can give it, the way to level 1, the fatal messages that
 // wait for a key at "PAUSE", the restart after the options' Validate, and
 // the release archive unpacked outside the tree, keeping the player's files
-// in %APPDATA%\Ambergrove. Every case is skipped when the Windows build is
-// not there.
+// in %APPDATA%\Ambergrove with its licences and README beside the game; and
+// the icon and version information the program carries, read back from its
+// resources. Every case is skipped when the Windows build is not there.
 #include "game_harness.h"
 #include "game_steps.h"
 
@@ -14,10 +15,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <regex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -530,6 +535,112 @@ TEST(WindowsGame, ValidatingTheOptionsStartsTheProgramAgainFromAPathWithBlanks) 
     EXPECT_EQ(0, game.exitStatus()) << "the first run's status after its exec";
 }
 
+// ------------------------------------------------------------ the program's resources
+
+// The resources of a 64-bit Windows program: type, then (name or number,
+// bytes) of each, read the way Windows reads them (the resource directory's
+// three levels: type, name, language).
+using Resources = std::map<uint32_t, std::vector<std::pair<uint32_t, std::string>>>;
+
+uint32_t little(const std::string& bytes, size_t at, int size) {
+    if (at + size > bytes.size()) throw std::out_of_range("past the end of the file");
+    uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i) value = value << 8 | uint8_t(bytes[at + i]);
+    return value;
+}
+
+Resources readResources(const std::string& file) {
+    size_t pe = little(file, 0x3c, 4);
+    if (file.compare(pe, 4, std::string("PE\0\0", 4)) != 0) throw std::runtime_error("not a PE file");
+    uint32_t sections = little(file, pe + 6, 2), optionalSize = little(file, pe + 20, 2);
+    size_t optional = pe + 24;
+    if (little(file, optional, 2) != 0x20b) throw std::runtime_error("not a 64-bit program");
+    uint32_t resourceRva = little(file, optional + 112 + 2 * 8, 4);
+    auto offsetOf = [&](uint32_t rva) -> size_t {
+        for (uint32_t i = 0; i < sections; ++i) {
+            size_t header = optional + optionalSize + 40 * i;
+            uint32_t address = little(file, header + 12, 4), size = little(file, header + 16, 4);
+            if (rva >= address && rva < address + size) return little(file, header + 20, 4) + (rva - address);
+        }
+        throw std::runtime_error("an address outside every section");
+    };
+    if (resourceRva == 0) return {};
+    size_t base = offsetOf(resourceRva);
+    // The entries of a directory: (name or number, offset of what it points at).
+    auto entries = [&](size_t directory) {
+        std::vector<std::pair<uint32_t, uint32_t>> out;
+        uint32_t count = little(file, directory + 12, 2) + little(file, directory + 14, 2);
+        for (uint32_t i = 0; i < count; ++i)
+            out.emplace_back(little(file, directory + 16 + 8 * i, 4), little(file, directory + 20 + 8 * i, 4));
+        return out;
+    };
+    const uint32_t subdirectory = 0x80000000u;
+    Resources resources;
+    for (auto [type, types] : entries(base)) {
+        if (!(types & subdirectory)) continue;
+        for (auto [name, names] : entries(base + (types & ~subdirectory))) {
+            if (!(names & subdirectory)) continue;
+            for (auto [language, data] : entries(base + (names & ~subdirectory))) {
+                (void)language;
+                size_t entry = base + data;
+                size_t at = offsetOf(little(file, entry, 4));
+                resources[type].emplace_back(name, file.substr(at, little(file, entry + 4, 4)));
+            }
+        }
+    }
+    return resources;
+}
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The text of a version resource's string value, its UTF-16 read as ASCII.
+std::string versionString(const std::string& resource, const std::string& key) {
+    std::string narrow;
+    for (size_t i = 0; i + 1 < resource.size(); i += 2) narrow += resource[i + 1] == 0 ? resource[i] : '?';
+    std::smatch match;
+    std::regex value(key + std::string("\0+([^\0]+)", 9));
+    return std::regex_search(narrow, match, value) ? match[1].str() : "";
+}
+
+const uint32_t RT_ICON = 3, RT_GROUP_ICON = 14, RT_VERSION = 16;
+
+TEST(WindowsProgram, CarriesTheGamesIconAndTheProjectsVersion) {
+    if (!windowsBuildPresent()) GTEST_SKIP() << "no Windows build at " << program;
+    Resources resources = readResources(fileBytes(program));
+
+    // The version, in the fixed numbers and in the strings Explorer shows.
+    ASSERT_EQ(1u, resources[RT_VERSION].size());
+    const std::string& version = resources[RT_VERSION][0].second;
+    EXPECT_EQ(AMBERGROVE_VERSION, versionString(version, "ProductVersion"));
+    EXPECT_EQ(AMBERGROVE_VERSION, versionString(version, "FileVersion"));
+    EXPECT_EQ("Ambergrove", versionString(version, "ProductName"));
+    size_t fixed = version.find(std::string("\xbd\x04\xef\xfe", 4));
+    ASSERT_NE(std::string::npos, fixed) << "no fixed file information";
+    int major = 0, minor = 0, patch = 0;
+    ASSERT_EQ(3, std::sscanf(AMBERGROVE_VERSION, "%d.%d.%d", &major, &minor, &patch));
+    EXPECT_EQ(uint32_t(major << 16 | minor), little(version, fixed + 8, 4));
+    EXPECT_EQ(uint32_t(patch << 16), little(version, fixed + 12, 4));
+
+    // The icon: one group naming every picture of the generated .ico, each
+    // with the same bytes.
+    std::string ico = fileBytes(std::string(AMBERGROVE_DATA_DIR) + "/icons/ambergrove.ico");
+    ASSERT_GT(ico.size(), 6u);
+    uint32_t pictures = little(ico, 4, 2);
+    ASSERT_EQ(1u, resources[RT_GROUP_ICON].size());
+    const std::string& group = resources[RT_GROUP_ICON][0].second;
+    ASSERT_EQ(pictures, little(group, 4, 2));
+    std::map<uint32_t, std::string> icons(resources[RT_ICON].begin(), resources[RT_ICON].end());
+    for (uint32_t i = 0; i < pictures; ++i) {
+        size_t inIco = 6 + 16 * i, inGroup = 6 + 14 * i;
+        EXPECT_EQ(little(ico, inIco, 1), little(group, inGroup, 1)) << "picture " << i << "'s width";
+        std::string picture = ico.substr(little(ico, inIco + 12, 4), little(ico, inIco + 8, 4));
+        EXPECT_EQ(picture, icons[little(group, inGroup + 12, 2)]) << "picture " << i << " differs from the .ico's";
+    }
+}
+
 // ------------------------------------------------------------ the archive
 
 TEST(WindowsArchive, UnpackedAnywhereStartsAndKeepsThePlayersFilesInAppData) {
@@ -541,6 +652,18 @@ TEST(WindowsArchive, UnpackedAnywhereStartsAndKeepsThePlayersFilesInAppData) {
     ASSERT_TRUE(e2e::runTool({"unzip", "-q", archive, "-d", unpacked}, e2e::environmentWith({}), 60.0));
     std::string folder = unpacked + "/" + fs::path(archive).stem().string();
     ASSERT_TRUE(fs::is_regular_file(folder + "/ambergrove.exe"));
+    // What goes with the game: how to start it, and the licences, the
+    // fonts' among them since the pictures hold their letters.
+    const std::string source = AMBERGROVE_SOURCE_DIR;
+    for (auto [shipped, original] :
+         {std::pair{"README.txt", "/packaging/windows-readme.txt"}, std::pair{"LICENSE.txt", "/LICENSE"},
+          std::pair{"LICENSE.content.txt", "/LICENSE.content"}, std::pair{"LICENSE.fonts.txt", "/LICENSE.fonts"}}) {
+        std::string text = fileBytes(folder + "/" + shipped), lines;
+        for (char c : text)
+            if (c != '\r') lines += c;
+        EXPECT_EQ(fileBytes(source + original), lines) << shipped;
+        EXPECT_NE(std::string::npos, text.find("\r\n")) << shipped << " has Windows line ends";
+    }
 
     // Double-clicked in Explorer, the game starts in its own folder.
     fs::path appData = roamingFolder() / "Ambergrove";

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace contentgen {
@@ -63,6 +64,11 @@ void generateMeshes(const std::string& dataDir);    // every .3ds file and the t
 // menus, installed into the icon theme rather than read by the game.
 const int desktopIconSizeCount = 6;
 extern const int desktopIconSizes[desktopIconSizeCount];
+// ...and icons/ambergrove.ico, the same pictures in one Windows icon file
+// that the Windows program carries as its resource.
 void generateDesktopIcons(const std::string& dataDir);
+// A Windows icon file (.ico) of PNG pictures, given with their square sizes
+// (1 to 256); Windows reads PNG entries since Vista.
+std::string windowsIconFile(const std::vector<std::pair<int, std::string>>& pngs);
 
 }  // namespace contentgen

@@ -1,12 +1,15 @@
 // The program's icon for desktops and menus: a honey jar on a rounded tile
 // of leaf green, drawn at the sizes the freedesktop icon theme looks for and
-// written as PNG with its transparent corners.
+// written as PNG with its transparent corners, and gathered into one
+// Windows icon file for the Windows program.
 #include "images_art.h"
 
 #include <irrlicht.h>
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace contentgen {
@@ -60,9 +63,44 @@ void writeIconPng(const Image& image, const std::string& path) {
 
 const int desktopIconSizes[desktopIconSizeCount] = {16, 32, 48, 64, 128, 256};
 
+std::string windowsIconFile(const std::vector<std::pair<int, std::string>>& pngs) {
+    // Little-endian: a six-byte header, a sixteen-byte entry per picture,
+    // then the pictures' bytes in the same order.
+    std::string out;
+    auto put16 = [&](uint32_t v) { out += char(v & 0xff), out += char(v >> 8 & 0xff); };
+    auto put32 = [&](uint32_t v) { put16(v & 0xffff), put16(v >> 16); };
+    put16(0);  // reserved
+    put16(1);  // an icon, not a cursor
+    put16(uint32_t(pngs.size()));
+    uint32_t offset = uint32_t(6 + 16 * pngs.size());
+    for (const auto& [size, bytes] : pngs) {
+        if (size < 1 || size > 256) throw std::runtime_error("a Windows icon is 1 to 256 pixels wide");
+        out += char(size == 256 ? 0 : size);  // 0 stands for 256
+        out += char(size == 256 ? 0 : size);
+        out += char(0);  // no palette
+        out += char(0);
+        put16(1);   // colour planes
+        put16(32);  // bits per pixel
+        put32(uint32_t(bytes.size()));
+        put32(offset);
+        offset += uint32_t(bytes.size());
+    }
+    for (const auto& picture : pngs) out += picture.second;
+    return out;
+}
+
 void generateDesktopIcons(const std::string& dataDir) {
-    for (int size : desktopIconSizes)
-        writeIconPng(paintDesktopIcon(size), dataDir + "/icons/ambergrove-" + std::to_string(size) + ".png");
+    std::vector<std::pair<int, std::string>> pngs;
+    for (int size : desktopIconSizes) {
+        std::string path = dataDir + "/icons/ambergrove-" + std::to_string(size) + ".png";
+        writeIconPng(paintDesktopIcon(size), path);
+        std::ifstream in(path, std::ios::binary);
+        pngs.emplace_back(size, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    }
+    std::string path = dataDir + "/icons/ambergrove.ico";
+    std::ofstream out(path, std::ios::binary);
+    std::string bytes = windowsIconFile(pngs);
+    if (!out.write(bytes.data(), std::streamsize(bytes.size()))) throw std::runtime_error("cannot write " + path);
 }
 
 }  // namespace contentgen
