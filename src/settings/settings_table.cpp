@@ -23,6 +23,31 @@ const SettingInfo settingsTable[] = {
     {"activeCameraCollision", SETTING_INT, 0, 1, "1", false, 0},
     // Files of versions before the music lack it.
     {"musicVolume", SETTING_INT, 0, 100, "60", true, 60},
+    // Files of versions before the controls screen lack these; their players
+    // knew the classic keys and the steady mouse turning, which is what they
+    // read as. Keys are engine key codes, pad buttons the engine's numbers.
+    {"controlLayout", SETTING_INT, 0, 1, "0", true, 0},
+    {"keyForward", SETTING_INT, 1, 255, "82", true, 82},      // R
+    {"keyBack", SETTING_INT, 1, 255, "70", true, 70},         // F
+    {"keyStrafeLeft", SETTING_INT, 1, 255, "68", true, 68},   // D
+    {"keyStrafeRight", SETTING_INT, 1, 255, "71", true, 71},  // G
+    {"keyJump", SETTING_INT, 1, 255, "32", true, 32},         // Space
+    {"keyZoomIn", SETTING_INT, 1, 255, "33", true, 33},       // Page Up
+    {"keyZoomOut", SETTING_INT, 1, 255, "34", true, 34},      // Page Down
+    {"keyFirstPerson", SETTING_INT, 1, 255, "84", true, 84},  // T
+    {"keyThirdPerson", SETTING_INT, 1, 255, "69", true, 69},  // E
+    {"keyRestart", SETTING_INT, 1, 255, "114", true, 114},    // F3
+    {"keyMenu", SETTING_INT, 1, 255, "27", true, 27},         // Escape
+    {"padJump", SETTING_INT, -1, 31, "0", true, 0},           // A
+    {"padZoomIn", SETTING_INT, -1, 31, "4", true, 4},         // left shoulder
+    {"padZoomOut", SETTING_INT, -1, 31, "5", true, 5},        // right shoulder
+    {"padFirstPerson", SETTING_INT, -1, 31, "-1", true, -1},  // none
+    {"padThirdPerson", SETTING_INT, -1, 31, "-1", true, -1},  // none
+    {"padRestart", SETTING_INT, -1, 31, "-1", true, -1},      // none
+    {"padMenu", SETTING_INT, -1, 31, "7", true, 7},           // Start
+    {"mouseTurning", SETTING_INT, 0, 1, "0", true, 0},        // 0 steady, 1 precise
+    {"mouseSensitivity", SETTING_INT, 1, 10, "4", true, 4},   // precise turning's step
+    {"invertLook", SETTING_INT, 0, 1, "0", true, 0},
     {"rotationSpeedX", SETTING_DOUBLE, 0.05, 20, "1.000000", false, 0},
     {"rotationSpeedY", SETTING_DOUBLE, 0.05, 20, "1.000000", false, 0},
     {"applicationTitle", SETTING_STRING, 0, 0, "Ambergrove", false, 0},

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <utility>
 
 using testing::ExitedWithCode;
 
@@ -97,6 +98,18 @@ TEST_F(SettingsTable, TypedReadsFindTheTablesKeysOrTheFallback) {
     // Files from before the music lack its volume; every other key is required.
     EXPECT_FALSE(settings_has(SETTING_MUSIC_VOLUME));
     EXPECT_EQ(60, settings_get(SETTING_MUSIC_VOLUME));
+    // Files from before the controls screen lack the controls: they play
+    // with the classic keys and the steady mouse turning their players knew.
+    const std::pair<IntSetting, int> controlsOfOldFiles[] = {
+        {SETTING_CONTROL_LAYOUT, 0},    {SETTING_KEY_FORWARD, 'R'},      {SETTING_KEY_BACK, 'F'},
+        {SETTING_KEY_STRAFE_LEFT, 'D'}, {SETTING_KEY_STRAFE_RIGHT, 'G'}, {SETTING_KEY_MENU, 27},
+        {SETTING_PAD_JUMP, 0},          {SETTING_PAD_RESTART, -1},       {SETTING_MOUSE_TURNING, 0},
+        {SETTING_INVERT_LOOK, 0},
+    };
+    for (auto [setting, value] : controlsOfOldFiles) {
+        EXPECT_FALSE(settings_has(setting)) << settings_info(setting).key;
+        EXPECT_EQ(value, settings_get(setting)) << settings_info(setting).key;
+    }
     EXPECT_EXIT(settings_get(SETTING_DRIVER_TYPE), ExitedWithCode(1),
                 testing::Eq("CRITICAL ERROR : settings_getIntValue : setting driverType not found\n"));
     EXPECT_EXIT(settings_get(SETTING_ROTATION_SPEED_Y), ExitedWithCode(1),
