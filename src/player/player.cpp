@@ -2,6 +2,7 @@
 // looking with the mouse, falling and jumping, and the walk animation.
 #include "player/player.h"
 
+#include "controls/controls.h"
 #include "loaders/loaders.h"
 #include "settings/settings.h"
 #include "shell/engine.h"
@@ -38,13 +39,6 @@ static int walkFrameInterval = 100;
 static irr::u32 lastFrameSwitch = 0;
 static double walkSpeed = 400.0;
 static double jumpImpulse = 5.0;
-
-// Two engine key codes per action.
-struct KeyPair {
-    int first;
-    int second;
-};
-static KeyPair keyForward, keyBackward, keyStrafeLeft, keyStrafeRight, keyJump;
 
 // The airborne state, like cameraPitch, carries over from one level to the next.
 static double verticalSpeed = 0.0;
@@ -104,11 +98,6 @@ void player_createNode(vector3df position, bool lighting, bool shadows, vector3d
     jumpImpulse = newJumpImpulse;
     playerScale = scale;
     hiddenScale = scale * 0.0002f;
-    keyForward = {irr::KEY_KEY_R, irr::KEY_UP};
-    keyBackward = {irr::KEY_KEY_F, irr::KEY_DOWN};
-    keyStrafeLeft = {irr::KEY_KEY_D, irr::KEY_LEFT};
-    keyStrafeRight = {irr::KEY_KEY_G, irr::KEY_RIGHT};
-    keyJump = {irr::KEY_SPACE, irr::KEY_SHIFT};
 
     for (int i = 0; i < 4; ++i) {
         irr::scene::IAnimatedMeshSceneNode* node = sceneManager->addAnimatedMeshSceneNode(
@@ -164,16 +153,14 @@ vector3df player_getPosition() { return playerNodes[0]->getPosition(); }
 
 float player_getHeight() { return playerNodes[0]->getMesh()->getBoundingBox().MaxEdge.Y * playerScale.Y; }
 
-static bool held(KeyPair keys) { return keysDown[keys.first] || keysDown[keys.second]; }
-
 // Walks node 0 on the ground plane; true when neither probe meets the level,
 // so the walk animation should play. A blocked step still moves the node:
 // the collision animator holds it back at the next drawing.
 static bool walk(float dt) {
-    bool forward = held(keyForward) || mouseLeftDown;
-    bool backward = held(keyBackward);
-    bool strafeLeft = held(keyStrafeLeft);
-    bool strafeRight = held(keyStrafeRight);
+    bool forward = controls_held(ACTION_FORWARD) || mouseLeftDown;
+    bool backward = controls_held(ACTION_BACK);
+    bool strafeLeft = controls_held(ACTION_STRAFE_LEFT);
+    bool strafeRight = controls_held(ACTION_STRAFE_RIGHT);
     if (!forward && !backward && !strafeLeft && !strafeRight) return false;
 
     irr::scene::IAnimatedMeshSceneNode* node = playerNodes[0];
@@ -230,26 +217,46 @@ int player_cursorForTurn(double degrees, float dt) {
     return std::max(0, std::min(width / 2 - 6, x));
 }
 
+LookChange player_preciseLook(int offsetX, int offsetY, int sensitivity, bool invertLook) {
+    double degrees = controls_degreesPerPixel(sensitivity);
+    double tilt = offsetY * degrees * degreesToRadians;
+    return LookChange{offsetX * degrees, invertLook ? -tilt : tilt};
+}
+
+// The steady turning's tilt: like its turn, taken from the far edge.
+static double steadyPitchChange(int cursorY, float dt) {
+    int width = screenWidth, height = screenHeight;
+    double kY = rotationSpeedY * 5000.0 / width;
+    if (cursorY < height / 2 - 5) return -(height - cursorY - 5) * kY * dt / 400.0;
+    if (cursorY > height / 2 + 5) return -(cursorY - height - 5) * kY * dt / 400.0;
+    return 0.0;
+}
+
 // Turns node 0 and tilts the view by the cursor's offset from the window's
 // centre and by the gamepad's right stick, then puts the cursor back there.
 static void look(float dt) {
     irr::gui::ICursorControl* cursor = device->getCursorControl();
     irr::core::position2d<irr::s32> at = cursor->getPosition();
     int width = screenWidth, height = screenHeight;
-    double kY = rotationSpeedY * 5000.0 / width;
+
+    LookChange mouse;
+    if (controls.turning == TURNING_PRECISE) {
+        mouse = player_preciseLook(at.X - width / 2, at.Y - height / 2, controls.sensitivity, controls.invertLook);
+    } else {
+        double pitch = steadyPitchChange(at.Y, dt);
+        mouse = LookChange{player_mouseTurn(at.X, dt), controls.invertLook ? -pitch : pitch};
+    }
 
     irr::scene::IAnimatedMeshSceneNode* node = playerNodes[0];
     vector3df rotation = node->getRotation();
-    rotation.Y = static_cast<float>(rotation.Y + player_mouseTurn(at.X, dt));
+    rotation.Y = static_cast<float>(rotation.Y + mouse.yawDegrees);
     // The gamepad's right stick turns at a steady rate, whatever the window size.
     rotation.Y = static_cast<float>(rotation.Y + padLookX * padTurnDegreesPerSecond * rotationSpeedX * dt);
     node->setRotation(rotation);
 
-    cameraPitch += padLookY * padPitchRadiansPerSecond * rotationSpeedY * dt;
-    if (at.Y < height / 2 - 5)
-        cameraPitch -= (height - at.Y - 5) * kY * dt / 400.0;
-    else if (at.Y > height / 2 + 5)
-        cameraPitch -= (at.Y - height - 5) * kY * dt / 400.0;
+    double stickTilt = padLookY * padPitchRadiansPerSecond * rotationSpeedY * dt;
+    cameraPitch += controls.invertLook ? -stickTilt : stickTilt;
+    cameraPitch += mouse.pitchRadians;
     cameraPitch = std::clamp(cameraPitch, -maxPitch, maxPitch);
 
     cursor->setPosition(width / 2, height / 2);
@@ -283,7 +290,7 @@ static void fall(float dt) {
 }
 
 static void jump() {
-    if (!(held(keyJump) || mouseRightDown) || !onGround) return;
+    if (!(controls_held(ACTION_JUMP) || mouseRightDown) || !onGround) return;
     verticalSpeed = jumpImpulse;
     onGround = false;
     if (jumpSound != -1) sound_play(jumpSound);

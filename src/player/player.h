@@ -66,6 +66,15 @@ double player_mouseTurnPerPixel(float dt);  // how much one column further from 
 // whose update turns nearest to `degrees`. A small left turn overshoots: the
 // left side never turns by less than about half a window's width.
 int player_cursorForTurn(double degrees, float dt);
+// Precise turning (controls/controls.h): the pointer's offset from the
+// centre in pixels turns and tilts by a fixed angle per pixel, with no dead
+// band and whatever the frame time. The pitch grows (looks down) as the
+// pointer goes down, unless the look is inverted.
+struct LookChange {
+    double yawDegrees = 0.0;    // heading change, positive to the right
+    double pitchRadians = 0.0;  // view pitch change, positive looks down
+};
+LookChange player_preciseLook(int offsetX, int offsetY, int sensitivity, bool invertLook);
 void camera_update(irr::core::vector3df playerPosition, irr::core::vector3df viewAngles);
 // The camera looks at the head, this high above the player's position.
 const float cameraHeadHeight = 45.0f;

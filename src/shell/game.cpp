@@ -10,6 +10,7 @@
 #include "shell/gamestate.h"
 #include "shell/input.h"
 
+#include "controls/controls.h"
 #include "menu/menu.h"
 #include "player/player.h"
 #include "saves/saves.h"
@@ -246,7 +247,7 @@ static void showLevelRestartingAtItsStart() {
     irr::u32 until = timer->getTime() + restartingLevelShownMs;
     while (timer->getTime() < until) {
         system_pumpEventsWhileWaiting();
-        if (keysDown[irr::KEY_ESCAPE] || keysDown[irr::KEY_F2]) {
+        if (controls_held(ACTION_MENU)) {
             backToMenu = true;
             return;
         }

@@ -15,6 +15,7 @@ float mouseWheel = 0.0f;
 float padLookX = 0.0f;
 float padLookY = 0.0f;
 bool padDrivesPointer = false;
+unsigned padButtonsDown = 0;
 
 const PadAxisKey padAxisKeys[] = {
     {0, -1, irr::KEY_LEFT},  // left stick left: strafe left
@@ -24,16 +25,33 @@ const PadAxisKey padAxisKeys[] = {
 };
 const int padAxisKeyCount = sizeof padAxisKeys / sizeof padAxisKeys[0];
 
-const PadButtonKey padButtonKeys[] = {
-    {0, irr::KEY_SPACE},   // A: jump
+const PadButtonKey menuPadButtonKeys[] = {
     {1, irr::KEY_KEY_B},   // B: back from the level list
     {1, irr::KEY_KEY_C},   // B: cancel the options
-    {4, irr::KEY_PRIOR},   // left shoulder: zoom in, scroll up
-    {5, irr::KEY_NEXT},    // right shoulder: zoom out, scroll down
+    {4, irr::KEY_PRIOR},   // left shoulder: scroll up
+    {5, irr::KEY_NEXT},    // right shoulder: scroll down
+    {6, irr::KEY_KEY_P},   // Back: nothing in the menu, held as in play
+    {7, irr::KEY_ESCAPE},  // Start: stop waiting for a key on the controls screen
+};
+const int menuPadButtonKeyCount = sizeof menuPadButtonKeys / sizeof menuPadButtonKeys[0];
+
+// The buttons of play: Back pauses whatever the bindings say; the rest
+// follow the player's controls.
+static const int playPadButtonLimit = 16;
+static PadButtonKey playPadButtons[playPadButtonLimit] = {
     {6, irr::KEY_KEY_P},   // Back: pause
+    {0, irr::KEY_SPACE},   // A: jump
+    {4, irr::KEY_PRIOR},   // left shoulder: zoom in
+    {5, irr::KEY_NEXT},    // right shoulder: zoom out
     {7, irr::KEY_ESCAPE},  // Start: back to the menu
 };
-const int padButtonKeyCount = sizeof padButtonKeys / sizeof padButtonKeys[0];
+static int playPadButtonCount = 5;
+
+void input_setPlayPadButtons(const PadButtonKey* entries, int count) {
+    playPadButtonCount = 1;
+    for (int i = 0; i < count && playPadButtonCount < playPadButtonLimit; ++i)
+        playPadButtons[playPadButtonCount++] = entries[i];
+}
 
 // What the pad held at its last event. The engine sends the whole pad state
 // at every device run, so only changes are passed on: a pad at rest must not
@@ -110,17 +128,22 @@ static void recordJoystick(const irr::SEvent::SJoystickEvent& pad) {
     lastPadEventTime = now;
     padTimeKnown = true;
 
+    padButtonsDown = pad.ButtonStates;
+    // Every key the pad holds now, from either table; a key that left the
+    // table (the menu gave way to play, a binding changed) is let go.
+    bool wanted[256] = {};
     for (int i = 0; i < padAxisKeyCount; ++i) {
         const PadAxisKey& entry = padAxisKeys[i];
-        holdFromPad(entry.key, stickValue(pad.Axis[entry.axis]) * entry.direction > 0);
+        if (stickValue(pad.Axis[entry.axis]) * entry.direction > 0) wanted[entry.key] = true;
     }
     bool selectClicks = padDrivesPointer;
-    for (int i = 0; i < padButtonKeyCount; ++i) {
-        const PadButtonKey& entry = padButtonKeys[i];
-        bool pressed = pad.IsButtonPressed(static_cast<irr::u32>(entry.button));
-        if (entry.button == padSelectButton && selectClicks) pressed = false;
-        holdFromPad(entry.key, pressed);
+    const PadButtonKey* table = selectClicks ? menuPadButtonKeys : playPadButtons;
+    int count = selectClicks ? menuPadButtonKeyCount : playPadButtonCount;
+    for (int i = 0; i < count; ++i) {
+        const PadButtonKey& entry = table[i];
+        if (pad.IsButtonPressed(static_cast<irr::u32>(entry.button))) wanted[entry.key] = true;
     }
+    for (int key = 0; key < 256; ++key) holdFromPad(static_cast<irr::EKEY_CODE>(key), wanted[key]);
     bool click = selectClicks && pad.IsButtonPressed(padSelectButton);
     if (click != padClickHeld) {
         padClickHeld = click;

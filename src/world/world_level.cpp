@@ -4,6 +4,7 @@
 #include "world/world.h"
 
 #include "artifacts/artifacts.h"
+#include "controls/controls.h"
 #include "effects/stuff.h"
 #include "level/level.h"
 #include "loaders/loaders.h"
@@ -141,6 +142,8 @@ void world_loadLevel() {
 
     rotationSpeedY = settings_get(SETTING_ROTATION_SPEED_Y);
     rotationSpeedX = settings_get(SETTING_ROTATION_SPEED_X);
+    controls = controls_fromSettings();
+    controls_applyPadButtons(controls);
 
     say(isQuiet, " Loading camera ...\n");
     camera_init(settings_isOn(SETTING_ACTIVE_CAMERA_COLLISION), 200.0, 600.0, 10.0, 10000.0);

@@ -3,6 +3,7 @@
 #include "world/world.h"
 
 #include "artifacts/artifacts.h"
+#include "controls/controls.h"
 #include "effects/stuff.h"
 #include "level/level.h"
 #include "player/player.h"
@@ -113,16 +114,35 @@ static bool showTouch(int consequenceType, int artifactIndex) {
     return true;
 }
 
+// The camera answers to its own keys (T and Home, E and End, Page Up and
+// Page Down): while it runs, it sees them held exactly when the actions
+// they stand for are, wherever the player has put those.
+struct CameraKey {
+    int action;
+    irr::EKEY_CODE key;
+};
+static const CameraKey cameraKeys[] = {
+    {ACTION_FIRST_PERSON, irr::KEY_KEY_T}, {ACTION_FIRST_PERSON, irr::KEY_HOME}, {ACTION_THIRD_PERSON, irr::KEY_KEY_E},
+    {ACTION_THIRD_PERSON, irr::KEY_END},   {ACTION_ZOOM_IN, irr::KEY_PRIOR},     {ACTION_ZOOM_OUT, irr::KEY_NEXT},
+};
+static const int cameraKeyCount = sizeof cameraKeys / sizeof cameraKeys[0];
+
 void world_placeCamera() {
+    bool actionHeld[cameraKeyCount];
+    bool saved[cameraKeyCount];
+    for (int i = 0; i < cameraKeyCount; ++i) actionHeld[i] = controls_held(cameraKeys[i].action);
+    for (int i = 0; i < cameraKeyCount; ++i) saved[i] = keysDown[cameraKeys[i].key];
+    for (int i = 0; i < cameraKeyCount; ++i) keysDown[cameraKeys[i].key] = actionHeld[i];
     irr::core::vector3df rotation = playerNodes[0]->getRotation();
     camera_update(playerNodes[0]->getPosition(),
                   irr::core::vector3df(static_cast<float>(cameraPitch), rotation.Y, rotation.Z));
+    for (int i = 0; i < cameraKeyCount; ++i) keysDown[cameraKeys[i].key] = saved[i];
 }
 
-// A step while the level stands still: only U, Escape and F2 are heard.
+// A step while the level stands still: only U and the keys of the menu are heard.
 static bool pausedStep() {
     if (keysDown[irr::KEY_KEY_U]) system_quit();
-    if (keysDown[irr::KEY_ESCAPE] || keysDown[irr::KEY_F2]) {
+    if (controls_held(ACTION_MENU)) {
         world_endPause();
         backToMenu = true;
         return false;
@@ -161,8 +181,8 @@ bool world_play() {
                                                            : irr::core::vector3df(0, 0, 0));
 
     LevelCounters counters = levelCounters();
-    StepEndInput input{player_getPosition().Y, keysDown[irr::KEY_F3], keysDown[irr::KEY_KEY_U],
-                       keysDown[irr::KEY_ESCAPE] || keysDown[irr::KEY_F2]};
+    StepEndInput input{player_getPosition().Y, controls_held(ACTION_RESTART), keysDown[irr::KEY_KEY_U],
+                       controls_held(ACTION_MENU)};
     RestartCause cause = rules_restartCause(input, counters.lives);
     StepEnd end = rules_stepEnd(input, counters);
     keepCounters(counters);
@@ -172,7 +192,7 @@ bool world_play() {
         case STEP_RESTARTS:
             tellRestart(cause);
             // The reloaded level must not see F3 still held and restart again.
-            while (input.restartHeld && keysDown[irr::KEY_F3]) {
+            while (input.restartHeld && controls_held(ACTION_RESTART)) {
                 system_pumpEventsWhileWaiting();
                 device->yield();
             }

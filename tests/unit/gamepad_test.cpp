@@ -12,6 +12,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -80,7 +81,7 @@ TEST_F(Gamepad, InPlayEachStickDirectionAndButtonHoldsItsKey) {
         {"inside the dead zone nothing moves", stick(1, -padDeadZone + 1), {}},
         {"a trigger at rest (-32767 on axis 2) does nothing", stick(2, -32767), {}},
         {"A jumps", button(0), {irr::KEY_SPACE}},
-        {"B goes back in the menu", button(1), {irr::KEY_KEY_B, irr::KEY_KEY_C}},
+        {"B is for the menu alone: a key bound to B or C must not answer to it", button(1), {}},
         {"shoulders zoom",
          [] {
              Pad p;
@@ -118,6 +119,27 @@ TEST_F(Gamepad, APadAtRestNeverReleasesWhatTheKeyboardHolds) {
     send(stick(1, -32767));
     send(Pad{});  // the pad lets go of what it held itself
     EXPECT_FALSE(keysDown[irr::KEY_UP]);
+}
+
+TEST_F(Gamepad, InPlayTheButtonsFollowTheBindingsAndBackStillPauses) {
+    const PadButtonKey bound[] = {{2, irr::KEY_KEY_J}, {0, irr::KEY_KEY_W}};
+    input_setPlayPadButtons(bound, 2);
+    const std::pair<int, std::vector<int>> cases[] = {
+        {2, {irr::KEY_KEY_J}}, {0, {irr::KEY_KEY_W}}, {7, {}}, {6, {irr::KEY_KEY_P}}};
+    for (const auto& [number, keys] : cases) {
+        send(button(number));
+        EXPECT_EQ(keys, heldKeys()) << "button " << number;
+        EXPECT_EQ(1u << number, padButtonsDown);
+        send(Pad{});
+    }
+    send(button(2));
+    const PadButtonKey moved[] = {{3, irr::KEY_KEY_J}};
+    input_setPlayPadButtons(moved, 1);
+    send(button(2));
+    EXPECT_TRUE(heldKeys().empty()) << "a button that lost its action lets its key go";
+    send(Pad{});
+    const PadButtonKey usual[] = {{0, irr::KEY_SPACE}, {4, irr::KEY_PRIOR}, {5, irr::KEY_NEXT}, {7, irr::KEY_ESCAPE}};
+    input_setPlayPadButtons(usual, 4);
 }
 
 TEST_F(Gamepad, OnlyTheFirstPadPlays) {
@@ -163,6 +185,10 @@ TEST_F(Gamepad, InTheMenuTheSticksMoveThePointerAndAClicks) {
         send(stick(0, -32767));
     }
     EXPECT_EQ(0, mouseX) << "the pointer stays in the window";
+
+    send(button(1));
+    EXPECT_TRUE(keysDown[irr::KEY_KEY_B] && keysDown[irr::KEY_KEY_C]) << "B goes back or cancels";
+    send(Pad{});
 
     send(button(padSelectButton));
     EXPECT_TRUE(mouseLeftDown);

@@ -6,6 +6,7 @@
 #include "fixture_worlds.h"
 #include "fixtures.h"
 
+#include "controls/controls.h"
 #include "player/player.h"
 #include "settings/settings.h"
 #include "shell/engine.h"
@@ -571,6 +572,111 @@ TEST_F(PlayerTest, ACameraPulledInCloseSeesThroughTheCharacterUntilItMovesOut) {
     EXPECT_NEAR(cameraNode->getPosition().Z - player_getPosition().Z, 200.0f, 1e-2f);
     EXPECT_EQ(drawnAs(), solid);
     EXPECT_EQ(shownFrames(), std::vector<int>{0});
+}
+
+// The controls a level load hands over, for one test; the classic ones after.
+class ControlsInPlay {
+public:
+    explicit ControlsInPlay(int layout) : kept(controls) { controls = controls_withLayout(controls, layout); }
+    ~ControlsInPlay() { controls = kept; }
+    ControlsInPlay(const ControlsInPlay&) = delete;
+    ControlsInPlay& operator=(const ControlsInPlay&) = delete;
+
+private:
+    Controls kept;
+};
+
+TEST_F(PlayerTest, WithWASDTheLettersWalkDStepsRightAndTheArrowsStillWalk) {
+    ControlsInPlay wasd(LAYOUT_WASD);
+    const DirectionCase cases[] = {
+        {"W", {KEY_KEY_W}, false, 0, 0, -1},
+        {"S", {KEY_KEY_S}, false, 0, 0, 1},
+        {"A", {KEY_KEY_A}, false, 0, 0.5f, 0},
+        {"D", {KEY_KEY_D}, false, 0, -0.5f, 0},
+        {"up", {KEY_UP}, false, 0, 0, -1},
+        {"left", {KEY_LEFT}, false, 0, 0.5f, 0},
+        {"R walks no more", {KEY_KEY_R}, false, 0, 0, 0},
+        {"G neither", {KEY_KEY_G}, false, 0, 0, 0},
+    };
+    build({floorAt(0.0f)}, vector3df(0, 0.5f, 0));
+    settle();
+    for (const DirectionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (EKEY_CODE key : c.keys) keysDown[key] = true;
+        vector3df before = player_getPosition();
+        update(now + 20);
+        vector3df moved = player_getPosition() - before;
+        EXPECT_NEAR(moved.X, c.x * 8.0f, 1e-3);
+        EXPECT_NEAR(moved.Z, c.z * 8.0f, 1e-3);
+        resetInput();
+        sceneManager->drawAll();
+    }
+}
+
+TEST_F(PlayerTest, PreciseTurningFollowsThePointerWhateverTheFrameRate) {
+    ControlsInPlay wasd(LAYOUT_WASD);
+    build({floorAt(0.0f)}, vector3df(0, 0.5f, 0));
+    settle();
+    const int rates[] = {25, 50, 100};
+    for (int rate : rates) {
+        SCOPED_TRACE(rate);
+        fps = rate;
+        playerNodes[0]->setRotation(vector3df(0, 0, 0));
+        cameraPitch = 0.0;
+        putCursor(403, 310);  // inside the steady turning's dead band across
+        frame();
+        EXPECT_NEAR(playerNodes[0]->getRotation().Y, 3 * controls_degreesPerPixel(4), 1e-4);
+        EXPECT_NEAR(cameraPitch, 10 * controls_degreesPerPixel(4) * std::acos(-1.0) / 180.0, 1e-6);
+        EXPECT_EQ(device->getCursorControl()->getPosition(), core::position2di(400, 300));
+    }
+}
+
+TEST_F(PlayerTest, InvertedLookTiltsTheOtherWayInBothTurningModes) {
+    build({floorAt(0.0f)}, vector3df(0, 0.5f, 0));
+    settle();
+    for (int layout : {LAYOUT_CLASSIC, LAYOUT_WASD}) {
+        SCOPED_TRACE(layout);
+        ControlsInPlay chosen(layout);
+        double pitch[2];
+        for (bool inverted : {false, true}) {
+            controls.invertLook = inverted;
+            cameraPitch = 0.0;
+            putCursor(400, 320);
+            frame();
+            padLookY = 1.0f;  // the right stick too
+            frame();
+            padLookY = 0.0f;
+            pitch[inverted] = cameraPitch;
+        }
+        EXPECT_GT(pitch[0], 0.0) << "the pointer and the stick down look down";
+        EXPECT_NEAR(pitch[1], -pitch[0], 1e-9);
+    }
+}
+
+TEST_F(PlayerTest, TheViewsFollowTheirBoundKeys) {
+    ControlsInPlay classic(LAYOUT_CLASSIC);
+    ASSERT_EQ(-1, controls_bindKey(controls, ACTION_FIRST_PERSON, KEY_KEY_V));
+    build({floorAt(0.0f)}, vector3df(0, 0.5f, 0));
+    settle();
+    camera_init(false, 200.0, 600.0, 10.0, 10000.0);
+    auto play = [&] {
+        update(now + 1000 / fps);
+        world_placeCamera();
+        sceneManager->drawAll();
+    };
+    auto view = [&](EKEY_CODE key) {
+        keysDown[key] = true;
+        play();
+        EXPECT_TRUE(keysDown[key]) << "the camera's turn leaves the keys as they were";
+        keysDown[key] = false;
+    };
+    for (int i = 0; i < 10; ++i) play();
+    view(KEY_KEY_T);
+    EXPECT_EQ(shownFrames().size(), 1u) << "T is no longer the first person view";
+    view(KEY_KEY_V);
+    EXPECT_EQ(shownFrames(), std::vector<int>{}) << "V is";
+    view(KEY_END);
+    EXPECT_EQ(shownFrames().size(), 1u);
 }
 
 TEST_F(PlayerTest, ForwardAndBackwardTogetherWalkOnTheSpot) {
