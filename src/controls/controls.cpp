@@ -8,6 +8,8 @@
 
 #include <irrlicht.h>
 
+#include <cstddef>
+
 using irr::EKEY_CODE;
 
 // The classic layout: the keys the game always had, with the mouse turning
@@ -177,7 +179,7 @@ const char* controls_actionName(int owner, bool french) {
     return names[owner][french ? 1 : 0];
 }
 
-const char* controls_keyName(int key) {
+const char* controls_keyName(int key, bool inFrench) {
     // Letters and digits are named by their own character (their key codes are ASCII).
     static const char letters[] =
         "0\0"
@@ -216,8 +218,10 @@ const char* controls_keyName(int key) {
         "X\0"
         "Y\0"
         "Z";
-    if (key >= irr::KEY_KEY_0 && key <= irr::KEY_KEY_9) return letters + 2 * (key - irr::KEY_KEY_0);
-    if (key >= irr::KEY_KEY_A && key <= irr::KEY_KEY_Z) return letters + 2 * (10 + key - irr::KEY_KEY_A);
+    std::ptrdiff_t index = -1;
+    if (key >= irr::KEY_KEY_0 && key <= irr::KEY_KEY_9) index = key - irr::KEY_KEY_0;
+    if (key >= irr::KEY_KEY_A && key <= irr::KEY_KEY_Z) index = 10 + key - irr::KEY_KEY_A;
+    if (index >= 0) return letters + 2 * index;
     if (key >= irr::KEY_F1 && key <= irr::KEY_F12) {
         static const char* const functionKeys[] = {"F1", "F2", "F3", "F4",  "F5",  "F6",
                                                    "F7", "F8", "F9", "F10", "F11", "F12"};
@@ -242,6 +246,18 @@ const char* controls_keyName(int key) {
         {irr::KEY_NUMPAD5, "Keypad 5"}, {irr::KEY_NUMPAD6, "Keypad 6"}, {irr::KEY_NUMPAD7, "Keypad 7"},
         {irr::KEY_NUMPAD8, "Keypad 8"}, {irr::KEY_NUMPAD9, "Keypad 9"},
     };
+    // French keyboards print these names.
+    static const Named french[] = {
+        {irr::KEY_SPACE, "Espace"},        {irr::KEY_RETURN, "Entree"},   {irr::KEY_ESCAPE, "Echap"},
+        {irr::KEY_BACK, "Retour arriere"}, {irr::KEY_PRIOR, "Page prec"}, {irr::KEY_NEXT, "Page suiv"},
+        {irr::KEY_HOME, "Debut"},          {irr::KEY_END, "Fin"},         {irr::KEY_INSERT, "Inser"},
+        {irr::KEY_DELETE, "Suppr"},        {irr::KEY_UP, "Haut"},         {irr::KEY_DOWN, "Bas"},
+        {irr::KEY_LEFT, "Gauche"},         {irr::KEY_RIGHT, "Droite"},    {irr::KEY_SHIFT, "Maj"},
+        {irr::KEY_LSHIFT, "Maj"},          {irr::KEY_RSHIFT, "Maj"},
+    };
+    if (inFrench)
+        for (const Named& entry : french)
+            if (entry.key == key) return entry.name;
     for (const Named& entry : named)
         if (entry.key == key) return entry.name;
     return "";

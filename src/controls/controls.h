@@ -86,5 +86,5 @@ double controls_degreesPerPixel(int sensitivity);
 
 // Texts of the controls screen and its messages.
 const char* controls_actionName(int owner, bool french);  // an action or a FixedControl
-const char* controls_keyName(int key);                    // "W", "Space", "Page Up", "F3", or "" when unnamed
+const char* controls_keyName(int key, bool inFrench);     // "W", "Space" or "Espace", "F3"; "" when unnamed
 const char* controls_padButtonName(int button);           // "A", "LB", "Start", "" for others and none

@@ -13,6 +13,7 @@ static const video::SColor lineWhite(255, 255, 255, 255);
 static const video::SColor lineHighlight(255, 175, 175, 175);
 static const video::SColor creditColor(255, 255, 226, 150);
 static const video::SColor creditShadow(170, 0, 0, 0);
+static const video::SColor refusalColor(255, 255, 140, 110);
 
 // Start-up hands over no font when fontcourier.bmp does not decode; the
 // skin's own font then keeps the menu usable.
@@ -39,11 +40,15 @@ static bool lineOffWindow(int line) {
     return top >= screenHeight || top + tallest <= 0;
 }
 
-static void drawLine(int line, int column, const core::stringw& text) {
+static void drawLineIn(int line, int column, const core::stringw& text, video::SColor color) {
     gui::IGUIFont* textDrawer = textFont();
     if (!textDrawer || lineOffWindow(line)) return;
     core::rect<s32> box(column, lineTop(line), menuPanel.LowerRightCorner.X, menuPanel.LowerRightCorner.Y);
-    textDrawer->draw(text, box, menu_getItemColor(line), false, false, nullptr);
+    textDrawer->draw(text, box, color, false, false, nullptr);
+}
+
+static void drawLine(int line, int column, const core::stringw& text) {
+    drawLineIn(line, column, text, menu_getItemColor(line));
 }
 
 static core::stringw pick(const char* french, const char* english) {
@@ -160,7 +165,26 @@ static void drawOptionsScreen() {
                  : pick("Pas de generation de textures MipMap", "MipMapping unactivated"));
 
     drawLine(10, column, playerLabel(settings_get(SETTING_MESH_PLAYER_MODE)));
+    // Recorded without the controls line below, which the click test adds.
     menuLineCount = 9;
+
+    drawLine(optionsControlsLine, column,
+             pick("Commandes (touches, manette, souris)", "Controls (keys, gamepad, mouse)"));
+}
+
+static void drawControlsScreen() {
+    beginListScreen();
+    int column = menuPanel.UpperLeftCorner.X + 10;
+    int last = menu_controlsLastLine();
+    for (int line = 0; line <= last; ++line) {
+        core::stringw text = menu_controlsLineText(line).c_str();
+        // Line 1 tells why a key was refused; it is not a line to click.
+        if (line == 1)
+            drawLineIn(line, column, text, refusalColor);
+        else
+            drawLine(line, column, text);
+    }
+    menuLineCount = last - 1;
 }
 
 // The game's name and version in the bottom-right corner, over the pointer.
@@ -185,6 +209,8 @@ void menu_draw() {
         drawLevelScreen();
     else if (menuScreen == MENU_OPTIONS)
         drawOptionsScreen();
+    else if (menuScreen == MENU_CONTROLS)
+        drawControlsScreen();
 
     system_drawImage(textureMouse, core::position2d<s32>(mouseX, mouseY));
     drawCreditLine();

@@ -124,9 +124,16 @@ void menu_activateItem(int line) {
                 case 10:
                     cycleMeshPlayerMode();
                     break;
+                case optionsControlsLine:
+                    menu_openControls();
+                    break;
                 default:
                     return;
             }
+            break;
+        case MENU_CONTROLS:
+            if (!menu_controlsLineDoesSomething(line)) return;
+            menu_activateControlsItem(line);
             break;
         default:
             return;
@@ -151,10 +158,13 @@ static void handleClick() {
         menuClickArmed = true;
         return;
     }
-    if (!menuClickArmed) return;
+    if (!menuClickArmed || menu_controlsAwaitInput()) return;
     int top = menuPanel.UpperLeftCorner.Y;
+    // The options record the count of their own lines; the controls line
+    // after them answers too.
+    int lineCount = menuScreen == MENU_OPTIONS ? menuLineCount + 1 : menuLineCount;
     bool inside = mouseX > menuPanel.UpperLeftCorner.X + 10 && mouseX < menuPanel.LowerRightCorner.X &&
-                  mouseY > top + 10 + 20 * menuScroll && mouseY < top + 20 * (menuLineCount + 3 + menuScroll);
+                  mouseY > top + 10 + 20 * menuScroll && mouseY < top + 20 * (lineCount + 3 + menuScroll);
     // C++ division truncates toward zero, which is the rounding wanted here.
     if (inside) menu_activateItem((mouseY - top - 10) / 20 - menuScroll);
 }
@@ -170,7 +180,12 @@ static void handleKeys() {
     if (keysDown[KEY_KEY_Q] && menuScreen == MENU_TITLE) menuNextState = GAMESTATE_QUIT;
 }
 
-static bool listTallerThanWindow() { return menuPanel.UpperLeftCorner.Y + 30 * menuLineCount + 50 > screenHeight; }
+static bool listTallerThanWindow() {
+    // The controls screen scrolls only when its last line leaves the window.
+    if (menuScreen == MENU_CONTROLS)
+        return menuPanel.UpperLeftCorner.Y + 10 + 20 * (menu_controlsLastLine() + 1) > screenHeight;
+    return menuPanel.UpperLeftCorner.Y + 30 * menuLineCount + 50 > screenHeight;
+}
 
 // Keeps drawing frames until the key goes up, so that one press of Page Up
 // or Page Down moves the list by exactly one line.
@@ -182,6 +197,8 @@ static void waitForRelease(EKEY_CODE key) {
 }
 
 static void handleScroll() {
+    // Page Up and Page Down may be the very keys a controls line waits for.
+    if (menu_controlsAwaitInput()) return;
     if ((keysDown[KEY_PRIOR] || mouseWheel > 0) && listTallerThanWindow() && menuScroll < 0) {
         menuScroll += 1;
         mouseWheel = 0;
@@ -195,6 +212,7 @@ static void handleScroll() {
 }
 
 bool menu_update() {
+    if (menuScreen == MENU_CONTROLS) menu_followControlsInput();
     handleClick();
     handleKeys();
     handleScroll();

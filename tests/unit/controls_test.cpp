@@ -103,6 +103,9 @@ TEST_F(ControlsTest, AKeyServesOneActionAndARefusalNamesTheOneThatHasIt) {
     }
     EXPECT_STREQ("Walk forward", controls_actionName(ACTION_FORWARD, false));
     EXPECT_STREQ("Pause", controls_actionName(FIXED_PAUSE, true));
+    EXPECT_STREQ("Page Up", controls_keyName(KEY_PRIOR, false));
+    EXPECT_STREQ("Echap", controls_keyName(KEY_ESCAPE, true));
+    EXPECT_STREQ("W", controls_keyName(KEY_KEY_W, true));
 }
 
 TEST_F(ControlsTest, APadButtonServesOneActionAndBackAlwaysPauses) {

@@ -289,9 +289,30 @@ TEST_F(MenuSoundTest, EveryLineThatDoesSomethingClicksAndNoOtherDoes) {
     settings_writeFile();
     testing::internal::GetCapturedStdout();
     const SoundCase cases[] = {
-        {0, 0, true}, {0, 1, true},  {0, 2, true},   {0, 3, false},  {1, 0, true},  {1, 1, false},
-        {1, 2, true}, {1, 3, false}, {2, 0, true},   {2, 1, true},   {2, 2, false}, {2, 3, true},
-        {2, 8, true}, {2, 10, true}, {2, 11, false}, {2, -1, false},
+        {0, 0, true},
+        {0, 1, true},
+        {0, 2, true},
+        {0, 3, false},
+        {1, 0, true},
+        {1, 1, false},
+        {1, 2, true},
+        {1, 3, false},
+        {2, 0, true},
+        {2, 1, true},
+        {2, 2, false},
+        {2, 3, true},
+        {2, 8, true},
+        {2, 10, true},
+        {2, 11, true},
+        {2, 12, false},
+        {2, -1, false},
+        // The controls line after the options' own opens the controls screen.
+        {3, 0, true},
+        {3, 1, false},
+        {3, 2, true},
+        {3, 14, false},
+        {3, 17, true},
+        {3, 18, false},
     };
     ASSERT_FALSE(switchPlayed());
     for (const SoundCase& c : cases) {

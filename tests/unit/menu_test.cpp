@@ -3,6 +3,10 @@
 // with its fatal checks.
 #include "menu_fixture.h"
 
+#include "controls/controls.h"
+
+#include <set>
+
 namespace {
 
 // --- Hit-testing ---
@@ -428,6 +432,179 @@ TEST_F(MenuTest, UnusableChoicesStopTheProgramWithTheirOwnMessage) {
     ASSERT_EQ(menuNextState, GAMESTATE_PLAY);
     EXPECT_EQ(menu_getSelectedLevel(), 1);
     EXPECT_EXIT(menu_getSelectedLifes(), ExitedWithCode(1), testing::Eq(livesLine));
+}
+
+// --- The controls screen ---
+
+// The controls screen at 800 x 600, opened by a click on its options line.
+class ControlsScreenTest : public MenuFixture {
+protected:
+    NullDevice engine{800, 600};
+    void SetUp() override {
+        MenuFixture::SetUp();
+        menuScreen = MENU_OPTIONS;
+        menu_draw();
+        click(optionsControlsLine);
+    }
+    void TearDown() override {
+        padButtonsDown = 0;
+        MenuFixture::TearDown();
+    }
+    // A click on a line: the pointer there with the button up, down for a frame, then up.
+    void click(int line) {
+        pointer(100, 20 + 20 * line, false);
+        menu_update();
+        pointer(100, 20 + 20 * line, true);
+        menu_update();
+        pointer(100, 20 + 20 * line, false);
+        menu_update();
+        menu_draw();
+    }
+    // One frame with the key held, one after it went up.
+    void press(EKEY_CODE key) {
+        keysDown[key] = true;
+        menu_update();
+        keysDown[key] = false;
+        menu_update();
+    }
+    void pressPad(int button) {
+        padButtonsDown = 1u << button;
+        menu_update();
+        padButtonsDown = 0;
+        menu_update();
+    }
+    static const int messageLine = 1, layoutLine = 2, forwardLine = 3, jumpLine = 3 + ACTION_JUMP;
+    static const int turningLine = 3 + ACTION_COUNT + 1, sensitivityLine = turningLine + 1,
+                     invertLine = turningLine + 2;
+};
+
+TEST_F(ControlsScreenTest, TheOptionsLineAfterTheirOwnOpensItAndItsBackLineReturns) {
+    EXPECT_EQ(menuScreen, MENU_CONTROLS);
+    EXPECT_EQ(menuLineCount, invertLine - 1);
+    click(0);
+    EXPECT_EQ(menuScreen, MENU_OPTIONS);
+    EXPECT_EQ(menuLineCount, 9) << "the options record their own lines as always";
+}
+
+TEST_F(ControlsScreenTest, AKeyPressedForALineIsBoundOrRefusedInTheNameOfItsAction) {
+    click(layoutLine);
+    EXPECT_EQ(settings_getIntValue("controlLayout"), LAYOUT_WASD);
+    EXPECT_EQ(settings_getIntValue("keyForward"), KEY_KEY_W);
+    EXPECT_EQ(settings_getIntValue("mouseTurning"), TURNING_PRECISE);
+
+    click(forwardLine);
+    ASSERT_TRUE(menu_controlsAwaitInput());
+    EXPECT_EQ(menu_controlsLineText(forwardLine), "Walk forward : press a key (Escape cancels)");
+    press(KEY_KEY_S);
+    EXPECT_EQ(menu_controlsLineText(messageLine), "S is already used for: Walk back");
+    EXPECT_TRUE(menu_controlsAwaitInput()) << "a refused key leaves the line waiting";
+    press(KEY_KEY_P);
+    EXPECT_EQ(menu_controlsLineText(messageLine), "P is already used for: Pause");
+    press(KEY_KEY_K);
+    EXPECT_FALSE(menu_controlsAwaitInput());
+    EXPECT_EQ(menu_controlsLineText(messageLine), "");
+    EXPECT_EQ(settings_getIntValue("keyForward"), KEY_KEY_K);
+    EXPECT_EQ(menu_controlsLineText(forwardLine), "Walk forward : K");
+    EXPECT_EQ(menu_controlsLineText(layoutLine), "Layout : W A S D (precise turning), changed");
+
+    // The layout line puts a changed layout back whole first, then moves on.
+    click(layoutLine);
+    EXPECT_EQ(settings_getIntValue("keyForward"), KEY_KEY_W);
+    EXPECT_EQ(settings_getIntValue("controlLayout"), LAYOUT_WASD);
+    click(layoutLine);
+    EXPECT_EQ(settings_getIntValue("keyForward"), KEY_KEY_R);
+    EXPECT_EQ(settings_getIntValue("controlLayout"), LAYOUT_CLASSIC);
+    EXPECT_FALSE(fileExists("config.xml")) << "nothing is written before the options' Validate";
+}
+
+TEST_F(ControlsScreenTest, EscapeCancelsAndAKeyHeldWhenTheWaitBeganIsNoAnswer) {
+    keysDown[KEY_KEY_J] = true;  // held from before the click
+    click(forwardLine);
+    menu_update();
+    EXPECT_TRUE(menu_controlsAwaitInput());
+    keysDown[KEY_KEY_J] = false;
+    press(KEY_ESCAPE);
+    EXPECT_FALSE(menu_controlsAwaitInput());
+    EXPECT_EQ(settings_get(SETTING_KEY_FORWARD), KEY_KEY_R);
+    EXPECT_EQ(menu_controlsLineText(forwardLine), "Walk forward : R");
+}
+
+TEST_F(ControlsScreenTest, APadButtonGoesToTheLinesActionAndBackspaceTakesItAway) {
+    click(jumpLine);
+    pressPad(pausePadButton);
+    EXPECT_EQ(menu_controlsLineText(messageLine), "Button Back is already used for: Pause");
+    pressPad(2);
+    EXPECT_EQ(settings_getIntValue("padJump"), 2);
+    EXPECT_EQ(menu_controlsLineText(jumpLine), "Jump : Space, pad X");
+
+    // In the menu the pad's A is also a click: answering a line, it clicks nothing.
+    click(jumpLine);
+    pointer(100, 20 + 20 * layoutLine, true);
+    padButtonsDown = 1u << padSelectButton;
+    menu_update();
+    EXPECT_EQ(settings_getIntValue("padJump"), padSelectButton);
+    EXPECT_EQ(settings_get(SETTING_CONTROL_LAYOUT), LAYOUT_CLASSIC) << "the layout line under the pointer stays";
+    padButtonsDown = 0;
+    pointer(100, 20 + 20 * layoutLine, false);
+    menu_update();
+
+    click(jumpLine);
+    press(KEY_BACK);
+    EXPECT_EQ(settings_getIntValue("padJump"), noPadButton);
+    EXPECT_EQ(settings_getIntValue("keyJump"), KEY_SPACE);
+    EXPECT_EQ(menu_controlsLineText(jumpLine), "Jump : Space");
+
+    // The walking actions take no button: the left stick walks.
+    click(forwardLine);
+    pressPad(3);
+    EXPECT_TRUE(menu_controlsAwaitInput());
+    press(KEY_ESCAPE);
+}
+
+TEST_F(ControlsScreenTest, TheMouseLinesCycleAndEveryValueStaysInTheTablesRange) {
+    const std::pair<int, const char*> lines[] = {
+        {turningLine, "mouseTurning"}, {sensitivityLine, "mouseSensitivity"}, {invertLine, "invertLook"}};
+    for (const auto& [line, key] : lines) {
+        std::set<int> seen;
+        for (int i = 0; i < 12; ++i) {
+            click(line);
+            seen.insert(settings_getIntValue(key));
+        }
+        const SettingInfo* info = nullptr;
+        for (int i = 0; i < settingsTableCount; ++i)
+            if (std::string(settingsTable[i].key) == key) info = &settingsTable[i];
+        ASSERT_NE(nullptr, info);
+        EXPECT_EQ(static_cast<int>(seen.size()), static_cast<int>(info->most - info->least) + 1) << key;
+        EXPECT_GE(*seen.begin(), info->least) << key;
+        EXPECT_LE(*seen.rbegin(), info->most) << key;
+    }
+    EXPECT_EQ(menu_controlsLineText(invertLine), "Inverted look : no");
+}
+
+TEST_F(ControlsScreenTest, ValidateWritesTheControlsAndCancelThrowsThemAway) {
+    settings_setShippedValues();
+    testing::internal::CaptureStdout();
+    settings_writeFile();
+    testing::internal::GetCapturedStdout();
+    click(layoutLine);
+    click(0);
+    testing::internal::CaptureStdout();
+    menu_activateItem(0);  // cancel
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(settings_get(SETTING_KEY_FORWARD), KEY_KEY_R);
+
+    menuScreen = MENU_OPTIONS;
+    menu_draw();
+    click(optionsControlsLine);
+    click(layoutLine);
+    click(0);
+    testing::internal::CaptureStdout();
+    menu_activateItem(1);  // validate
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(menuNextState, GAMESTATE_RESTART);
+    std::string written = readFile("config.xml");
+    EXPECT_NE(written.find("\t\t\tkeyForward=\"87\"\r\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("\t\t\tmouseTurning=\"1\"\r\n"), std::string::npos) << written;
 }
 
 }  // namespace
