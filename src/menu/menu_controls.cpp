@@ -141,7 +141,8 @@ void menu_followControlsInput() {
     } else if (takesPadButton(action) && key == KEY_BACK) {
         // Backspace takes the button away; the key stays.
         controls_bindPadButton(chosen, action, noPadButton);
-    } else if (key > 0) {
+    } else if (key > 0 && button < 0) {
+        // A key the pad holds for the menu (its B holds B and C) is not a key pressed.
         owner = controls_bindKey(chosen, action, key);
         if (owner >= 0) refuse(keyText(key), owner);
     } else {

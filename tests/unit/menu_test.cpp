@@ -554,10 +554,16 @@ TEST_F(ControlsScreenTest, APadButtonGoesToTheLinesActionAndBackspaceTakesItAway
     EXPECT_EQ(settings_getIntValue("keyJump"), KEY_SPACE);
     EXPECT_EQ(menu_controlsLineText(jumpLine), "Jump : Space");
 
-    // The walking actions take no button: the left stick walks.
+    // The walking actions take no button (the left stick walks), nor the
+    // keys the pad's B holds in the menu.
     click(forwardLine);
     pressPad(3);
     EXPECT_TRUE(menu_controlsAwaitInput());
+    keysDown[KEY_KEY_B] = keysDown[KEY_KEY_C] = true;
+    pressPad(menuPadBackButton);
+    keysDown[KEY_KEY_B] = keysDown[KEY_KEY_C] = false;
+    EXPECT_TRUE(menu_controlsAwaitInput());
+    EXPECT_EQ(settings_get(SETTING_KEY_FORWARD), KEY_KEY_R);
     press(KEY_ESCAPE);
 }
 
