@@ -3,6 +3,7 @@
 // when the level hides the player (camera collision setting).
 #include "player/player.h"
 
+#include "controls/controls.h"
 #include "shell/engine.h"
 #include "shell/input.h"
 #include "world/world.h"
@@ -42,11 +43,11 @@ static void place(vector3df position, vector3df target) {
 }
 
 // The wheel steps since the last third-person update, plus ten steps a
-// second while Page Up or Page Down is held; used from the next update on.
+// second while a zoom key (Page Up or Page Down as shipped) is held; used from the next update on.
 static void zoom() {
     int frames = fps > 0 ? fps : 1;
-    if (keysDown[irr::KEY_PRIOR]) mouseWheel += 10.0f / frames;
-    if (keysDown[irr::KEY_NEXT]) mouseWheel -= 10.0f / frames;
+    if (controls_held(ACTION_ZOOM_IN)) mouseWheel += 10.0f / frames;
+    if (controls_held(ACTION_ZOOM_OUT)) mouseWheel -= 10.0f / frames;
     cameraDistance -= mouseWheel * 4.0 * cameraZoomFactor;
     if (cameraDistance < minDistance) cameraDistance = minDistance;
     if (cameraDistance > cameraMaxDistance) cameraDistance = cameraMaxDistance;
@@ -84,8 +85,8 @@ BodyView camera_bodyViewFrom(vector3df cameraPosition, const BodyCylinder& body)
 double camera_pulledInShare() { return pulledInShare; }
 
 void camera_update(vector3df playerPosition, vector3df viewAngles) {
-    if (keysDown[irr::KEY_KEY_T] || keysDown[irr::KEY_HOME]) cameraFirstPerson = true;
-    if (keysDown[irr::KEY_KEY_E] || keysDown[irr::KEY_END]) cameraFirstPerson = false;
+    if (controls_held(ACTION_FIRST_PERSON)) cameraFirstPerson = true;
+    if (controls_held(ACTION_THIRD_PERSON)) cameraFirstPerson = false;
     // The eyes sit in the character's chest, and looking up puts the camera
     // inside its head: seen from its own eyes, the character is not drawn.
     player_showFrames(!cameraFirstPerson);

@@ -114,29 +114,10 @@ static bool showTouch(int consequenceType, int artifactIndex) {
     return true;
 }
 
-// The camera answers to its own keys (T and Home, E and End, Page Up and
-// Page Down): while it runs, it sees them held exactly when the actions
-// they stand for are, wherever the player has put those.
-struct CameraKey {
-    int action;
-    irr::EKEY_CODE key;
-};
-static const CameraKey cameraKeys[] = {
-    {ACTION_FIRST_PERSON, irr::KEY_KEY_T}, {ACTION_FIRST_PERSON, irr::KEY_HOME}, {ACTION_THIRD_PERSON, irr::KEY_KEY_E},
-    {ACTION_THIRD_PERSON, irr::KEY_END},   {ACTION_ZOOM_IN, irr::KEY_PRIOR},     {ACTION_ZOOM_OUT, irr::KEY_NEXT},
-};
-static const int cameraKeyCount = sizeof cameraKeys / sizeof cameraKeys[0];
-
 void world_placeCamera() {
-    bool actionHeld[cameraKeyCount];
-    bool saved[cameraKeyCount];
-    for (int i = 0; i < cameraKeyCount; ++i) actionHeld[i] = controls_held(cameraKeys[i].action);
-    for (int i = 0; i < cameraKeyCount; ++i) saved[i] = keysDown[cameraKeys[i].key];
-    for (int i = 0; i < cameraKeyCount; ++i) keysDown[cameraKeys[i].key] = actionHeld[i];
     irr::core::vector3df rotation = playerNodes[0]->getRotation();
     camera_update(playerNodes[0]->getPosition(),
                   irr::core::vector3df(static_cast<float>(cameraPitch), rotation.Y, rotation.Z));
-    for (int i = 0; i < cameraKeyCount; ++i) keysDown[cameraKeys[i].key] = saved[i];
 }
 
 // A step while the level stands still: only U and the keys of the menu are heard.
