@@ -4,6 +4,8 @@
 // Debian changelog, the software centre's metadata and the manual page; the
 // package and the Windows program are checked by their own tests), and the
 // software centre's metadata and desktop entry as their validators see them.
+#include "fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -21,13 +22,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string textOf(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 const fs::path source = AMBERGROVE_SOURCE_DIR;
 
@@ -54,7 +48,7 @@ std::set<std::string> fontsTheGeneratorUses() {
     std::set<std::string> fonts;
     std::regex fontFile(R"~((DejaVu[A-Za-z]+(-[A-Za-z]+)?)\.ttf)~");
     for (const auto& entry : fs::directory_iterator(source / "tools" / "contentgen")) {
-        std::string text = textOf(entry.path());
+        std::string text = readFile(entry.path());
         for (std::sregex_iterator match(text.begin(), text.end(), fontFile), end; match != end; ++match)
             fonts.insert((*match)[1]);
     }
@@ -76,14 +70,14 @@ std::string spokenName(const std::string& file) {
 TEST(Licences, TheFontsLicenceIsTheOneDebianShipsWithEveryFontTheGeneratorUses) {
     std::set<std::string> fonts = fontsTheGeneratorUses();
     ASSERT_FALSE(fonts.empty()) << "no DejaVu font named in tools/contentgen";
-    std::string ours = textOf(source / "LICENSE.fonts");
+    std::string ours = readFile(source / "LICENSE.fonts");
     std::string blurb = ours.substr(0, ours.find("Copyright (c)"));
     std::replace(blurb.begin(), blurb.end(), '\n', ' ');
     for (const std::string& font : fonts) {
         EXPECT_NE(std::string::npos, blurb.find(spokenName(font))) << font << " is not named in LICENSE.fonts";
         // Whichever package holds the font, its licence is the one quoted.
         for (const char* package : {"fonts-dejavu-core", "fonts-dejavu-extra"}) {
-            std::string copyright = textOf(fs::path("/usr/share/doc") / package / "copyright");
+            std::string copyright = readFile(fs::path("/usr/share/doc") / package / "copyright");
             ASSERT_FALSE(copyright.empty()) << package << " is not installed";
             std::string licence = debianLicenceText(copyright, "bitstream-vera");
             ASSERT_FALSE(licence.empty()) << package << " no longer ships the bitstream-vera licence";
@@ -114,24 +108,24 @@ std::string firstMatch(const std::string& text, const std::string& pattern) {
 }
 
 TEST(OneVersion, TheChangelogsTheMetadatasAndTheManualPagesNewestReleaseIsTheProjectVersion) {
-    EXPECT_EQ(AMBERGROVE_VERSION, firstMatch(textOf(source / "CHANGELOG.md"), R"~(\n## ([0-9.]+) \()~"));
+    EXPECT_EQ(AMBERGROVE_VERSION, firstMatch(readFile(source / "CHANGELOG.md"), R"~(\n## ([0-9.]+) \()~"));
     std::string debian = commandOutput("gzip -dc '" + (made / "changelog.gz").string() + "'");
     EXPECT_EQ(AMBERGROVE_VERSION, firstMatch(debian, R"~(^ambergrove \(([^)]+)\))~")) << debian;
-    std::string metainfo = textOf(made / "io.github.ambergrove.Ambergrove.metainfo.xml");
+    std::string metainfo = readFile(made / "io.github.ambergrove.Ambergrove.metainfo.xml");
     EXPECT_EQ(AMBERGROVE_VERSION, firstMatch(metainfo, R"~(<release version="([^"]+)")~")) << metainfo;
     std::string page = commandOutput("gzip -dc '" + (made / "ambergrove.6.gz").string() + "'");
     EXPECT_EQ(AMBERGROVE_VERSION, firstMatch(page, R"~(\n\.TH [^\n]*"Ambergrove ([^"]+)")~")) << page;
 }
 
 TEST(OneVersion, TheReleasesAreTheChangelogsNewestFirstInTheDebianChangelogAndTheMetadata) {
-    std::string changes = textOf(source / "CHANGELOG.md");
+    std::string changes = readFile(source / "CHANGELOG.md");
     std::vector<std::string> versions;
     std::regex heading(R"~(\n## ([0-9.]+) \(([0-9-]+)\))~");
     for (std::sregex_iterator m(changes.begin(), changes.end(), heading), end; m != end; ++m)
         versions.push_back((*m)[1].str() + " " + (*m)[2].str());
     ASSERT_FALSE(versions.empty());
 
-    std::string metainfo = textOf(made / "io.github.ambergrove.Ambergrove.metainfo.xml");
+    std::string metainfo = readFile(made / "io.github.ambergrove.Ambergrove.metainfo.xml");
     std::vector<std::string> released;
     std::regex release(R"~(<release version="([^"]+)" date="([^"]+)")~");
     for (std::sregex_iterator m(metainfo.begin(), metainfo.end(), release), end; m != end; ++m)
